@@ -1,0 +1,95 @@
+#include "installer/engine/answer.h"
+
+#include <cctype>
+
+#include "installer/engine/messages.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool EndsWord(char c) { return c == ' ' || c == ':' || c == '\n'; }
+
+}  // namespace
+
+unsigned char KeyDefault(const std::string& line) {
+  std::size_t space = line.rfind(' ');
+  if (space == std::string::npos || space + 1 == line.size()) return 0;
+  return static_cast<unsigned char>(line[space + 1]);
+}
+
+int GetAnswer(Run& run, const std::string& line) {
+  for (;;) {
+    int key = ReadKey();
+    if (key < 0) {
+      ShowEndOfInput();
+      return 0;
+    }
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (key == 13 || key == 32) {
+      run.answer = KeyDefault(line);
+      return 1;
+    }
+    if (key >= 'A' && key <= 'Z') {
+      run.answer = static_cast<unsigned char>(key);
+      return 1;
+    }
+  }
+}
+
+unsigned char AnswerKey(const std::string& line) {
+  for (char c : line) {
+    if (!EndsWord(c)) return static_cast<unsigned char>(c);
+  }
+  return 0;
+}
+
+std::string ActionText(const std::string& line) {
+  if (line.size() <= 3) return std::string();
+  std::size_t key = 0;
+  while (key < line.size() && EndsWord(line[key])) ++key;
+  std::size_t end = key;
+  while (end < line.size() && !EndsWord(line[end])) ++end;
+  if (end < line.size() && end >= 3) return line.substr(3, end - 3);
+  return line.substr(3);
+}
+
+int TryAnswer(Run& run, const std::string& line) {
+  unsigned char key = AnswerKey(line);
+  if (key == 0 || key != run.answer) return kAnswerNoMatch;
+  return DoAction(run, ActionText(line)) == 1 ? kAnswerGoTo : kAnswerStop;
+}
+
+int DoAction(Run& run, const std::string& action_text) {
+  std::string text = Upper(action_text);
+  std::size_t start = text.find_first_not_of(':');
+  if (start == std::string::npos) start = text.size();
+  std::size_t end = text.find_first_of(":\n", start);
+  std::string action = text.substr(start, end == std::string::npos ? std::string::npos
+                                                                    : end - start);
+  if (!action.empty() && action[0] == 'G') {
+    std::size_t space = action.rfind(' ');
+    // Without a space the label is what follows the G.
+    std::string label = space == std::string::npos ? action.substr(1) : action.substr(space + 1);
+    int index = FindLabel(run, label);
+    if (index < 0) return 0;
+    run.cursor = index - 1;
+    return 1;
+  }
+  if (!action.empty() && action[0] == 'Q') return 0;
+  ShowUnknownActionBox();
+  return 0;
+}
+
+int FindLabel(const Run& run, const std::string& label) {
+  std::string wanted = Upper(label);
+  for (int i = 0; i <= run.last_section; ++i) {
+    if (Upper(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
+  }
+  PutText("No match label, ERROR in the spect file.\n");
+  return -1;
+}

@@ -1,0 +1,60 @@
+#include "installer/engine/expand.h"
+
+#include <cctype>
+
+#include "platform/platform.h"
+
+unsigned char FoldName(unsigned char name) {
+  return name >= 'a' && name <= 'z' ? static_cast<unsigned char>(name - 'a' + 'A') : name;
+}
+
+const std::string* VarValue(const Run& run, unsigned char name) {
+  return run.vars[FoldName(name)].get();
+}
+
+std::string* NewVar(Run& run, unsigned char name) {
+  std::unique_ptr<std::string>& slot = run.vars[FoldName(name)];
+  slot.reset();
+  if (!Allocate(run)) return nullptr;
+  slot.reset(new std::string());
+  return slot.get();
+}
+
+int ChrStr(const Run& run, std::string& text) {
+  const std::string in = text;
+  std::string& out = text;
+  out.clear();
+  const std::size_t n = in.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = in[i];
+    if (c == '\\') {
+      if (i + 1 == n) {  // a backslash that ends the text stands for itself
+        out += '\\';
+        break;
+      }
+      char next = static_cast<char>(toupper(static_cast<unsigned char>(in[++i])));
+      switch (next) {
+        case 'N': out += '\n'; break;
+        case 'T': out += '\t'; break;
+        case 'R': out += '\r'; break;
+        case '&': out += '&'; break;
+        default: out += '\\'; break;  // the second character is dropped
+      }
+    } else if (c == '"') {
+      if (run.keep_quotes) out += c;
+    } else if (c == '&') {
+      if (i + 1 == n) break;  // an ampersand that ends the text gives nothing
+      const std::string* value = VarValue(run, static_cast<unsigned char>(in[++i]));
+      if (value) out += *value;
+    } else {
+      out += c;
+    }
+  }
+  return 1;
+}
+
+int ShowStr(const Run& run, std::string& text) {
+  ChrStr(run, text);
+  PutText(text);
+  return 1;
+}

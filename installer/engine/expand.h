@@ -1,0 +1,27 @@
+// Text expansion of script lines, and the variable table.
+#ifndef KIT_ENGINE_EXPAND_H
+#define KIT_ENGINE_EXPAND_H
+
+#include <string>
+
+#include "installer/engine/run.h"
+
+// Expands `text` in place: backslash escapes, variable references (an
+// ampersand and the name after it), double quotes dropped unless the
+// keep-quotes flag is on. Always returns 1.
+int ChrStr(const Run& run, std::string& text);
+
+// Expands `text` and writes it to the console as it is. Returns 1.
+int ShowStr(const Run& run, std::string& text);
+
+// Gives variable `name` a new, empty value buffer, releasing the old one.
+// Null when memory is exhausted; the slot is then empty.
+std::string* NewVar(Run& run, unsigned char name);
+
+// The value of variable `name`, or null when it has none.
+const std::string* VarValue(const Run& run, unsigned char name);
+
+// Variable names fold a to z to upper case; nothing else.
+unsigned char FoldName(unsigned char name);
+
+#endif

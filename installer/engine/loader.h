@@ -1,0 +1,22 @@
+// Reads install.inf once into the line table and the section table.
+#ifndef KIT_ENGINE_LOADER_H
+#define KIT_ENGINE_LOADER_H
+
+#include <string>
+
+#include "installer/engine/run.h"
+
+// `directory` is the program's own directory ("A:\", "C:\SETUP\"). Returns
+// 1 when the script was read to its end, 0 when it could not be opened (the
+// message has been written), -1 when memory or a table ran out (nothing
+// written).
+int LoadInfo(Run& run, const std::string& directory);
+
+// The script path that `directory` leads to.
+std::string ScriptPath(const std::string& directory);
+
+// Is `line` a section header? Its keyword is the text up to the first ']'
+// after any leading ']', upper-cased.
+bool IsSectionHeader(const std::string& line, bool& fatal);
+
+#endif

@@ -1,0 +1,13 @@
+#include "installer/engine/run.h"
+
+bool Allocate(Run& run) {
+  if (run.allocations_left == 0) return false;
+  if (run.allocations_left > 0) --run.allocations_left;
+  return true;
+}
+
+const std::string& LineText(const Run& run, int n) {
+  static const std::string kEmpty;
+  if (n < 0 || n >= static_cast<int>(run.lines.size())) return kEmpty;
+  return run.lines[static_cast<std::size_t>(n)];
+}

@@ -1,0 +1,60 @@
+// The state of one installer run: the loaded script, the variables, the
+// answer register, the section cursor and the armed error action. One
+// record is handed to every step, so that each step can be tested alone and
+// many scripts can run in one process.
+#ifndef KIT_ENGINE_RUN_H
+#define KIT_ENGINE_RUN_H
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Table sizes of the script format.
+const int kMaxLines = 2000;
+const int kMaxSections = 4000;
+const std::size_t kMaxLabel = 79;
+const std::size_t kMaxScriptLine = 255;
+
+// One section header, or a separator (kind 0) in front of [FATALERROR].
+struct Section {
+  std::string label;
+  int kind = 0;   // the kind letter as written: Q, D, C, M or F
+  int first = 0;  // first line number
+  int last = -1;  // last line number; first - 1 when empty
+};
+
+struct Run {
+  // The script, as the loader left it; only read afterwards.
+  std::vector<std::string> lines;
+  std::vector<Section> sections;
+  int last_section = -1;  // index of the last record, -1 for none
+
+  // Variables by one-character name; a null slot is empty.
+  std::array<std::unique_ptr<std::string>, 256> vars;
+
+  // The last key, default or check outcome; 0 matches nothing.
+  unsigned char answer = 0;
+  // The section being run; a go-to sets it to the target's index minus one.
+  int cursor = 0;
+  // Error branch of [DOS] sections, armed until it runs once.
+  bool error_armed = false;
+  std::string error_action;
+  // On while ADD lines are written: expansion then keeps double quotes.
+  int keep_quotes = 0;
+  // Each line acted on is copied here and expanded in place.
+  std::string work;
+
+  // How many more script copies or variable buffers may be allocated
+  // before memory is taken as exhausted; -1 for no limit.
+  long allocations_left = -1;
+};
+
+// Takes one allocation from the run's allowance. False when memory is
+// exhausted.
+bool Allocate(Run& run);
+
+// The text of line `n`, or the empty text when there is no such line.
+const std::string& LineText(const Run& run, int n);
+
+#endif

@@ -1,0 +1,19 @@
+// installer: carries out the installation script install.inf.
+#include <cstdio>
+#include <string>
+
+#include "installer/engine/run.h"
+#include "installer/engine/runner.h"
+#include "platform/platform.h"
+
+int main() {
+  std::string error;
+  if (!PlatformInit(error)) {
+    std::fprintf(stderr, "installer: %s\n", error.c_str());
+    return 255;
+  }
+  Run run;
+  int code = RunInstaller(run, ProgramPath());
+  PlatformShutdown();
+  return code;
+}

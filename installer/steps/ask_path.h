@@ -1,0 +1,18 @@
+// Directory questions: a prompt, a typed directory or the default line, and
+// the normalised answer kept in a variable.
+#ifndef KIT_STEPS_ASK_PATH_H
+#define KIT_STEPS_ASK_PATH_H
+
+#include <string>
+
+#include "installer/engine/run.h"
+
+// Runs the question on line `line` with the line after it as its default.
+// Returns 1 (the walk goes on after the default line), -1 when the value
+// buffer cannot be allocated, 0 when the input ended (message written).
+int AskPath(Run& run, int line);
+
+// Normalises a typed directory in place: drive, upper case, 8.3 names.
+void ChkPath(std::string& value);
+
+#endif

@@ -1,0 +1,20 @@
+// Existence and free-space checks of [CONFIRM] sections.
+#ifndef KIT_STEPS_CHECKS_H
+#define KIT_STEPS_CHECKS_H
+
+#include <string>
+
+#include "installer/engine/run.h"
+
+// A line starting with '&' (existence) or '@' (free space): expands it,
+// tests, and sets the answer register to Y or N.
+void CheckLine(Run& run, const std::string& line);
+
+// 1 when the path exists and may be read and written, else 0.
+int ChkExist(const std::string& path);
+
+// `text` is the expanded free-space line without its marker: a path and a
+// byte count. 1 when the path's drive has at least that much free, else 0.
+int ChkSpace(const std::string& text);
+
+#endif

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, on a fresh machine too:
+#   1. installs what the build and the tests need, when it is missing (as root, with apt);
+#   2. a native build with warnings as errors, and all its tests;
+#   3. the same again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the Windows programs, cross-built and tested under Wine (skipped by name when
+#      the cross compiler or Wine is missing).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+need=()
+have() { command -v "$1" >/dev/null 2>&1; }
+have cmake || need+=(cmake)
+have g++ || need+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+have tmux || need+=(tmux)
+# Extra packages for the Windows build and its Wine tests are listed in this file.
+if [ -f scripts/windows-packages.txt ]; then
+  while read -r pkg probe; do
+    [ -n "$pkg" ] || continue
+    case "$pkg" in \#*) continue ;; esac
+    have "$probe" || need+=("$pkg")
+  done < scripts/windows-packages.txt
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && have apt-get; then
+    echo "== installing: ${need[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null || \
+      echo "== could not install some of: ${need[*]} (the tests that need them are skipped)"
+  else
+    echo "== missing: ${need[*]} (not root or no apt-get; the tests that need them are skipped)"
+  fi
+fi
+
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DKIT_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+
+echo "== native build and tests"
+build "$root/build/native"
+echo "== sanitizer build and tests"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build "$root/build/sanitize" -DKIT_SANITIZE=ON
+
+if [ -x scripts/windows-tests.sh ]; then
+  echo "== Windows build and Wine tests"
+  scripts/windows-tests.sh "$root/build/windows"
+fi
+echo "== all tests passed"
