@@ -1,6 +1,86 @@
 #include "installer/steps/dos_section.h"
 
-// Not built yet: the section's lines are passed over.
-int RunDosSection(Run&, const Section&) { return 1; }
+#include "installer/engine/answer.h"
+#include "installer/engine/expand.h"
+#include "installer/engine/runner.h"
+#include "platform/platform.h"
 
-int MakeDir(const std::string&) { return 0; }
+namespace {
+
+void UpperInPlace(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// The text cut at the first space that follows its first non-space
+// character. Only a space cuts; a tab stays part of the word.
+std::string FirstWord(const std::string& text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return text;
+  std::size_t space = text.find(' ', start);
+  return space == std::string::npos ? text : text.substr(0, space);
+}
+
+}  // namespace
+
+std::string MdPath(const std::string& upper) {
+  std::size_t colon = upper.find(':');
+  // The first word is "MD", so a colon stands at index 3 or later.
+  if (colon != std::string::npos && colon > 0) return upper.substr(colon - 1);
+  std::size_t start = upper.find_first_not_of(' ', 2);
+  return start == std::string::npos ? std::string() : upper.substr(start);
+}
+
+int MakeDir(const std::string& path) {
+  std::size_t slash = path.find('\\');
+  if (slash == std::string::npos) return MakeDirectory(path) != kMkdirFailed ? 1 : 0;
+  // Every prefix that ends before a backslash, then the whole path.
+  for (;;) {
+    std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
+    bool bare_drive = prefix.size() == 2 && prefix[1] == ':';
+    if (!bare_drive && MakeDirectory(prefix) == kMkdirFailed) return 0;
+    if (slash == std::string::npos) return 1;
+    slash = path.find('\\', slash + 1);
+  }
+}
+
+int RunDosSection(Run& run, const Section& section) {
+  const int end = section.last;
+  for (int n = section.first; n <= end; ++n) {
+    const std::string& line = LineText(run, n);
+    if (!line.empty() && line[0] == ';') continue;
+    run.work = line;
+    if (!run.work.empty() && run.work[0] == '"') {
+      ShowStr(run, run.work);
+      continue;
+    }
+    ChrStr(run, run.work);
+    // The command keeps the case the script and the variables gave it.
+    if (!Allocate(run)) return kSectionNoMemory;
+    const std::string command = run.work;
+    UpperInPlace(run.work);
+    const std::string word = FirstWord(run.work);
+
+    if (word == "MD") {
+      if (!MakeDir(MdPath(run.work))) {
+        PutText("Error in function MakeDir!!\n");
+        return kSectionStop;
+      }
+    } else if (word == "ONERROR:") {
+      // Only a go-to can be armed: the action starts at the first G. A
+      // line without one leaves the branch as it was.
+      std::size_t g = run.work.find('G');
+      if (g != std::string::npos) {
+        run.error_action = run.work.substr(g);
+        run.error_armed = true;
+      }
+    } else if (RunCommand(command) == -1 && run.error_armed) {
+      // The command processor could not be started: the branch runs once.
+      run.error_armed = false;
+      if (!DoAction(run, run.error_action)) return kSectionStop;
+      return kSectionDone;
+    }
+  }
+  return kSectionDone;
+}

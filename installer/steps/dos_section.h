@@ -7,11 +7,18 @@
 #include "installer/engine/run.h"
 
 // Runs the section's lines. 1 when the section is finished (a go-to of the
-// armed error action has set the cursor), 0 when the run must stop.
+// armed error action has set the cursor), 0 when the run must stop, -1
+// when memory ran out (nothing written; the caller shows the memory
+// screen and stops).
 int RunDosSection(Run& run, const Section& section);
 
 // Creates the directory tree named by `path`, level by level. 1 on success
 // (existing levels are accepted), 0 at the first level that cannot be made.
 int MakeDir(const std::string& path);
+
+// The path an MD line names, from its upper-cased text: from the character
+// before the first colon to the end, or without a colon the text after the
+// keyword and the spaces that follow it.
+std::string MdPath(const std::string& upper);
 
 #endif

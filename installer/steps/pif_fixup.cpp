@@ -1,4 +1,20 @@
 #include "installer/steps/pif_fixup.h"
 
-// Not built yet.
-void PifFixUp(const std::string*, const std::string*) {}
+#include "platform/platform.h"
+
+void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
+  if (!dir_a || !dir_b) return;
+  const std::string program = *dir_b + "\\LHARC.EXE";
+  // A name that does not fit would run into the next field: leave the
+  // file as it was rather than damage it.
+  if (program.size() + 1 > kPifNameSize) return;
+  PlatformFile* pif = OpenFile(*dir_a + "\\LHARC.PIF", "rb+");
+  if (!pif) return;
+  // Spaces first, so that no character of a longer old name is left.
+  if (SeekFile(pif, kPifNameOffset)) {
+    const std::string spaces(kPifNameSize, ' ');
+    WriteBytes(pif, spaces.data(), spaces.size());
+  }
+  if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, program.c_str(), program.size() + 1);
+  CloseFile(pif);
+}

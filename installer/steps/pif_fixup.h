@@ -2,10 +2,17 @@
 #ifndef KIT_STEPS_PIF_FIXUP_H
 #define KIT_STEPS_PIF_FIXUP_H
 
+#include <cstddef>
 #include <string>
 
+// The program file name field of a PIF: its place and size in bytes.
+const long kPifNameOffset = 36;
+const std::size_t kPifNameSize = 63;
+
 // `dir_a` holds LHARC.PIF, `dir_b` LHARC.EXE; either may be null (unset).
-// Writes nothing and reports nothing when it cannot be done.
+// Writes "dir_b\LHARC.EXE", a zero byte and spaces into the field. Writes
+// nothing and reports nothing when it cannot be done, or when the name
+// with its zero byte would not fit the field.
 void PifFixUp(const std::string* dir_a, const std::string* dir_b);
 
 #endif
