@@ -24,6 +24,8 @@ struct Section {
   int last = -1;  // last line number; first - 1 when empty
 };
 
+// Inside a GoogleTest body the name Run is taken by testing::Test::Run:
+// write ::Run there.
 struct Run {
   // The script, as the loader left it; only read afterwards.
   std::vector<std::string> lines;

@@ -1,0 +1,166 @@
+#include "installer/engine/answer.h"
+
+#include <gtest/gtest.h>
+
+#include "installer/engine/messages.h"
+#include "installer/testing/script_harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Answers GetAnswer from `input` (one key per line) and returns the register.
+int KeyAfter(const std::string& line, const std::string& input, int start = 0) {
+  ::Run run;
+  run.answer = static_cast<unsigned char>(start);
+  std::string out, in = input;
+  ConsoleRedirect(&out, &in);
+  int r = GetAnswer(run, line);
+  ConsoleRedirect(nullptr, nullptr);
+  EXPECT_EQ(out, r ? "" : "ERROR: END OF INPUT\n") << "nothing is echoed";
+  return r ? run.answer : -1;
+}
+
+::Run WithLabels(const std::vector<std::string>& labels) {
+  ::Run run;
+  for (const std::string& l : labels) {
+    Section s;
+    s.label = l;
+    s.kind = l == "<sep>" ? 0 : 'Q';
+    if (l == "<sep>") s.label.clear();
+    run.sections.push_back(s);
+  }
+  run.last_section = static_cast<int>(run.sections.size()) - 1;
+  return run;
+}
+
+struct Captured {
+  std::string out;
+  std::string in;
+  Captured() { ConsoleRedirect(&out, &in); }
+  ~Captured() { ConsoleRedirect(nullptr, nullptr); }
+};
+
+}  // namespace
+
+TEST(GetAnswer, KeysDefaultsAndIgnoredKeys) {
+  struct Case {
+    const char* line;
+    const char* input;
+    int want;
+  } cases[] = {
+      {"?Continue Y", "y\n", 'Y'},
+      {"?Continue Y", "Q\n", 'Q'},
+      {"?Continue N", "\n", 'N'},             // Enter takes the default
+      {"?Continue N", " \n", 'N'},            // so does the space bar
+      {"?Continue y", "\n", 'y'},             // a default keeps its case
+      {"?Continue", "\n", 0},                 // no space: no default
+      {"?Continue ", "\n", 0},                // last space is the last character
+      {"?Continue Y", "1\n\x1b\n!\nn\n", 'N'},  // ignored keys, then a letter
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyAfter(c.line, c.input), c.want) << c.line << " / " << c.input;
+  }
+  // A key without a character (code 0) is ignored as well.
+  EXPECT_EQ(KeyAfter("?Continue Y", std::string("\0\nx\n", 4)), 'X');
+  EXPECT_EQ(KeyAfter("?Continue Y", "1\n"), -1);  // input ends while waiting
+}
+
+TEST(AnswerLines, KeyAndActionText) {
+  struct Case {
+    const char* line;
+    unsigned char key;
+    const char* action;
+  } cases[] = {
+      {"Y: G INSTALL", 'Y', "G INSTALL"},
+      {"N: Q", 'N', "Q"},
+      {"YES: G INSTALL", 'Y', ""},
+      {"YESNO: G INSTALL", 'Y', "NO"},
+      {"Y:G INSTALL", 'Y', " INSTALL"},
+      {" Y: G INSTALL", 'Y', " G INSTALL"},
+      {"Y: G INSTALL ", 'Y', "G INSTALL "},
+      {"Y: G INSTALL: any comment", 'Y', "G INSTALL: any comment"},
+      {"Y:", 'Y', ""},
+      {"Y: ", 'Y', ""},
+      {" : :", 0, ":"},
+      {"::Y", 'Y', ""},
+      {"y: q", 'y', "q"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnswerKey(c.line), c.key) << c.line;
+    EXPECT_EQ(ActionText(c.line), c.action) << c.line;
+  }
+}
+
+TEST(DoAction, GoToTargets) {
+  struct Case {
+    const char* action;
+    int cursor;  // the target's index minus one
+  } cases[] = {
+      {"G INSTALL", 1},  // the first of two equal labels, whatever its case
+      {"g install", 1},
+      {"GO TO END", 3},  // the label is after the last space
+      {"GINSTALL", 1},   // no space: the text after the G
+      {"G START", -1},   // section 0: -1 until the runner's advance
+      {"G ", 0},         // the empty label: the first record without one
+      {"G", 0},
+      {"::G END: comment", 3},
+      {"G END\nmore", 3},
+  };
+  for (const Case& c : cases) {
+    ::Run run = WithLabels({"START", "", "install", "Install", "END"});
+    run.cursor = 4;
+    Captured cap;
+    EXPECT_EQ(DoAction(run, c.action), 1) << c.action;
+    EXPECT_EQ(run.cursor, c.cursor) << c.action;
+    EXPECT_EQ(cap.out, "") << c.action;
+  }
+}
+
+TEST(DoAction, EmptyLabelReachesASeparator) {
+  ::Run run = WithLabels({"START", "<sep>", "FAIL"});
+  Captured cap;
+  EXPECT_EQ(DoAction(run, "G "), 1);
+  EXPECT_EQ(run.cursor, 0);  // the separator at 1, minus one
+}
+
+TEST(DoAction, QuitUnknownAndMissingLabel) {
+  ::Run run = WithLabels({"START"});
+  {
+    Captured cap;
+    EXPECT_EQ(DoAction(run, "Q"), 0);
+    EXPECT_EQ(DoAction(run, "quit now"), 0);
+    EXPECT_EQ(cap.out, "");
+  }
+  for (const char* unknown : {"", " G START", "X", ":"}) {
+    Captured cap;
+    EXPECT_EQ(DoAction(run, unknown), 0) << unknown;
+    EXPECT_EQ(cap.out,
+              "\n\n\t\t\xDA" + std::string(56, '\xC4') +
+                  "\xBF\n\t\t\xB3  We have a serious problem in the what to do section.  \xB3\n"
+                  "\t\t\xC0" + std::string(56, '\xC4') + "\xD9\n")
+        << unknown;
+  }
+  Captured cap;
+  run.cursor = 0;
+  EXPECT_EQ(DoAction(run, "G NOWHERE"), 0);
+  EXPECT_EQ(cap.out, "No match label, ERROR in the spect file.\n");
+  EXPECT_EQ(run.cursor, 0);
+}
+
+TEST(TryAnswer, ComparesExactlyAndRunsTheAction) {
+  ::Run run = WithLabels({"START", "INSTALL", "LEAVE"});
+  Captured cap;
+  run.answer = 'Y';
+  EXPECT_EQ(TryAnswer(run, "N: G LEAVE"), kAnswerNoMatch);
+  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerNoMatch);  // keys compare exactly
+  EXPECT_EQ(TryAnswer(run, "Y: G INSTALL"), kAnswerGoTo);
+  EXPECT_EQ(run.cursor, 0);
+  EXPECT_EQ(TryAnswer(run, "Y: Q"), kAnswerStop);
+  EXPECT_EQ(TryAnswer(run, "YES: G INSTALL"), kAnswerStop);  // empty action: unknown
+  run.answer = 0;
+  EXPECT_EQ(TryAnswer(run, " : : "), kAnswerNoMatch);  // no key matches nothing
+  EXPECT_EQ(TryAnswer(run, "Y: Q"), kAnswerNoMatch);   // an empty register matches nothing
+  run.answer = 'y';
+  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerGoTo);
+  EXPECT_EQ(run.cursor, 1);
+}

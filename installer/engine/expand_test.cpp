@@ -1,0 +1,110 @@
+#include "installer/engine/expand.h"
+
+#include <gtest/gtest.h>
+
+#include "installer/testing/script_harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string Expand(const ::Run& run, const std::string& text) {
+  std::string t = text;
+  EXPECT_EQ(ChrStr(run, t), 1);
+  return t;
+}
+
+void Set(::Run& run, unsigned char name, const std::string& value) {
+  std::string* v = NewVar(run, name);
+  ASSERT_NE(v, nullptr);
+  *v = value;
+}
+
+}  // namespace
+
+TEST(ChrStr, Escapes) {
+  ::Run run;
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a\\Nb", "a\nb"},       {"a\\nb", "a\nb"},       {"\\T\\t", "\t\t"},
+      {"\\R\\r", "\r\r"},      {"\\&A", "&A"},          {"C:\\\\APPS", "C:\\APPS"},
+      {"\\q", "\\"},           {"\\\"x", "\\x"},        {"\\ x", "\\x"},
+      {"\\5", "\\"},           {"end\\", "end\\"},      {"", ""},
+      {"plain text", "plain text"}, {"\"quoted  \"", "quoted  "},
+      {"a\\N\\Nb", "a\n\nb"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expand(run, c.in), c.out) << c.in;
+}
+
+TEST(ChrStr, VariablesAreFoldedAndCopiedUnchanged) {
+  ::Run run;
+  Set(run, 'a', "C:\\APPS");
+  Set(run, '1', "one");
+  Set(run, ' ', "space");
+  Set(run, 'Q', "x\\N&A\"q\"");
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"&A\\\\X", "C:\\APPS\\X"},  // a and A are one variable
+      {"&a", "C:\\APPS"},
+      {"[&1]", "[one]"},
+      {"& ok", "spaceok"},
+      {"&Z!", "!"},                 // never set: nothing at all
+      {"&q", "x\\N&A\"q\""},        // a value is not expanded again
+      {"&", ""},                    // an ampersand that ends the text
+      {"a&", "a"},
+      {"&&", ""},                   // the name is the second ampersand
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expand(run, c.in), c.out) << c.in;
+}
+
+TEST(ChrStr, OnlyLowerCaseAsciiLettersFold) {
+  ::Run run;
+  Set(run, 0xE9, "e-acute");
+  Set(run, 0xC9, "E-ACUTE");
+  EXPECT_EQ(Expand(run, "&\xE9|&\xC9"), "e-acute|E-ACUTE");
+  EXPECT_EQ(FoldName('z'), 'Z');
+  EXPECT_EQ(FoldName('['), '[');
+}
+
+TEST(ChrStr, KeepQuotesFlagBothWays) {
+  ::Run run;
+  EXPECT_EQ(Expand(run, "\"[New]\""), "[New]");
+  run.keep_quotes = 1;
+  EXPECT_EQ(Expand(run, "\"[New]\""), "\"[New]\"");
+  EXPECT_EQ(Expand(run, "\\\"x"), "\\x");  // an escaped quote is a backslash either way
+}
+
+TEST(ChrStr, LongResultsAreHeldWhole) {
+  ::Run run;
+  std::string value(255, 'v');
+  Set(run, 'A', value);
+  EXPECT_EQ(Expand(run, "&A&A&A"), value + value + value);
+}
+
+TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
+  ::Run run;
+  Set(run, 'b', "first");
+  Set(run, 'B', "second");
+  ASSERT_NE(VarValue(run, 'b'), nullptr);
+  EXPECT_EQ(*VarValue(run, 'b'), "second");
+  run.allocations_left = 0;
+  EXPECT_EQ(NewVar(run, 'B'), nullptr);
+  EXPECT_EQ(VarValue(run, 'B'), nullptr);  // the slot is empty after a failure
+}
+
+TEST(ShowStr, WritesTheExpansionWithoutAddingALineEnd) {
+  ::Run run;
+  Set(run, 'A', "C:\\WIN");
+  std::string out, in;
+  ConsoleRedirect(&out, &in);
+  std::string text = "\"Windows is in &A.\\N\"";
+  EXPECT_EQ(ShowStr(run, text), 1);
+  std::string second = "no end";
+  ShowStr(run, second);
+  ConsoleRedirect(nullptr, nullptr);
+  EXPECT_EQ(out, "Windows is in C:\\WIN.\nno end");
+  EXPECT_EQ(text, "Windows is in C:\\WIN.\n");  // expanded in place
+}

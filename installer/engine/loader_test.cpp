@@ -1,0 +1,198 @@
+#include "installer/engine/loader.h"
+
+#include <gtest/gtest.h>
+
+#include "installer/testing/script_harness.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Loads `script` as C:\install.inf; the captured console goes to `output`.
+int Load(const Scratch& s, const std::string& script, Run& run, std::string* output = nullptr) {
+  s.Write("install.inf", script);
+  UseDrives("C=" + s.root, s.root);
+  std::string out, in;
+  ConsoleRedirect(&out, &in);
+  int r = LoadInfo(run, "C:\\");
+  ConsoleRedirect(nullptr, nullptr);
+  if (output) *output = out;
+  return r;
+}
+
+struct Rec {
+  std::string label;
+  int kind, first, last;
+};
+
+void ExpectSections(const Run& run, const std::vector<Rec>& want) {
+  ASSERT_EQ(run.sections.size(), want.size());
+  EXPECT_EQ(run.last_section, static_cast<int>(want.size()) - 1);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    EXPECT_EQ(run.sections[i].label, want[i].label);
+    EXPECT_EQ(run.sections[i].kind, want[i].kind);
+    EXPECT_EQ(run.sections[i].first, want[i].first);
+    EXPECT_EQ(run.sections[i].last, want[i].last);
+  }
+}
+
+}  // namespace
+
+TEST(LoaderHeaders, RecognisesTheFiveKeywordsAsWrittenOrNot) {
+  struct Case {
+    const char* line;
+    bool header;
+  } cases[] = {
+      {"[DOS]", true},         {"[dos]", true},          {"[DOS]:INSTALL", true},
+      {"[DOS", true},          {"[QUESTIONS", true},     {"[Confirm] check:X", true},
+      {"[MERGE]:INI:WIN", true}, {"[FATALERROR]", true}, {"]][DOS]", true},
+      {"[DOS ]", false},       {"[DOSX]", false},        {"[SETUP]", false},
+      {"]]]", false},          {"[QUESTIONS ]", false},  {" [DOS]", false},
+      {"DOS", false},
+  };
+  for (const Case& c : cases) {
+    bool fatal;
+    EXPECT_EQ(IsSectionHeader(c.line, fatal), c.header) << c.line;
+  }
+}
+
+TEST(LoaderHeaders, ScriptPathFollowsTheProgramDirectory) {
+  EXPECT_EQ(ScriptPath("A:\\"), "A:\\install.inf");
+  EXPECT_EQ(ScriptPath("C:\\SETUP\\"), "C:\\SETUP\\install.inf");
+  EXPECT_EQ(ScriptPath("C:\\SETUP"), "install.inf");
+  EXPECT_EQ(ScriptPath("\\SETUP\\"), "install.inf");
+  EXPECT_EQ(ScriptPath("/usr/bin/installer"), "install.inf");
+  EXPECT_EQ(ScriptPath(""), "install.inf");
+}
+
+TEST(Loader, BuildsLineAndSectionTables) {
+  Scratch s;
+  ::Run run;
+  ASSERT_EQ(Load(s,
+                 "before the first header\r\n"
+                 "[QUESTIONS]\r\n"
+                 "\"Hello\r\n"
+                 "\r\n"
+                 "?Go Y\r\n"
+                 "[dos]:Install\r\n"
+                 "[CONFIRM] disk check:SPACE\r\n"
+                 " \r\n"
+                 "[MERGE]:INI:WIN\r\n"
+                 "[FATALERROR]:FAIL\r\n"
+                 "\"bad\r\n"
+                 "[FATALERROR]:FAIL2\r\n"
+                 "[QUESTIONS\r\n"
+                 "after\r\n"
+                 "[FATALERROR]\r\n",
+                 run),
+            1);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"before the first header", "\"Hello", "?Go Y",
+                                                 " ", "\"bad", "after"}));
+  ExpectSections(run, {{"", 'Q', 1, 2},
+                       {"Install", 'd', 3, 2},
+                       {"SPACE", 'C', 3, 3},
+                       {"WIN", 'M', 4, 3},
+                       {"", 0, 0, 0},
+                       {"FAIL", 'F', 4, 4},
+                       {"", 0, 0, 0},
+                       {"FAIL2", 'F', 5, 4},
+                       {"", 'Q', 5, 5},
+                       {"", 0, 0, 0},
+                       {"", 'F', 6, 5}});
+}
+
+TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
+  Scratch s;
+  ::Run run;
+  std::string longline(300, 'x');
+  longline[254] = 'y';
+  longline[255] = 'z';
+  ASSERT_EQ(Load(s, "[QUESTIONS]\n  Mixed Case  \n" + longline + "\nlast without end", run), 1);
+  ASSERT_EQ(run.lines.size(), 4u);
+  EXPECT_EQ(run.lines[0], "  Mixed Case  ");
+  EXPECT_EQ(run.lines[1], longline.substr(0, 255));
+  EXPECT_EQ(run.lines[2], longline.substr(255));
+  EXPECT_EQ(run.lines[2].size(), 45u);
+  EXPECT_EQ(run.lines[3], "last without end");
+  ExpectSections(run, {{"", 'Q', 0, 3}});
+}
+
+TEST(Loader, HeaderKindIsTheSecondCharacterAndLabelIsCut) {
+  Scratch s;
+  ::Run run;
+  std::string label(100, 'L');
+  ASSERT_EQ(Load(s, "]][DOS]\n[DOS]:" + label + "\n[DOS]:a:b c\n", run), 1);
+  ExpectSections(run, {{"", ']', 0, -1}, {label.substr(0, 79), 'D', 0, -1}, {"b c", 'D', 0, -1}});
+}
+
+TEST(Loader, CtrlZEndsTheScript) {
+  Scratch s;
+  ::Run run;
+  ASSERT_EQ(Load(s, "[QUESTIONS]\n\"one\n\x1a\"two\n", run), 1);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"\"one"}));
+}
+
+TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
+  Scratch s;
+  ::Run run;
+  ASSERT_EQ(Load(s, "just text\n", run), 1);
+  EXPECT_EQ(run.last_section, -1);
+  EXPECT_TRUE(run.sections.empty());
+}
+
+TEST(Loader, MissingScriptIsReported) {
+  Scratch s;
+  UseDrives("C=" + s.root, s.root);
+  ::Run run;
+  std::string out, in;
+  ConsoleRedirect(&out, &in);
+  EXPECT_EQ(LoadInfo(run, "C:\\"), 0);
+  ConsoleRedirect(nullptr, nullptr);
+  EXPECT_EQ(out, "ERROR: INSTALL.INF NOT FOUND\n");
+}
+
+TEST(Loader, ScriptIsFoundInTheProgramDirectoryOrTheCurrentOne) {
+  Scratch s;
+  s.Write("SETUP/INSTALL.INF", "[DOS]:setup\n");
+  s.Write("work/install.inf", "[DOS]:current\n");
+  UseDrives("C=" + s.root, s.Path("work"));
+  std::string out, in;
+  ConsoleRedirect(&out, &in);
+  ::Run a, b, c;
+  EXPECT_EQ(LoadInfo(a, "C:\\SETUP\\"), 1);  // found whatever its case
+  EXPECT_EQ(LoadInfo(b, "C:\\SETUP"), 1);    // no final backslash: the current directory
+  EXPECT_EQ(LoadInfo(c, "/opt/kit/installer"), 1);
+  ConsoleRedirect(nullptr, nullptr);
+  EXPECT_EQ(a.sections.at(0).label, "setup");
+  EXPECT_EQ(b.sections.at(0).label, "current");
+  EXPECT_EQ(c.sections.at(0).label, "current");
+}
+
+TEST(Loader, TooManyLinesOrRecordsIsOutOfMemory) {
+  Scratch s;
+  std::string lines = "[QUESTIONS]\n";
+  for (int i = 0; i < kMaxLines; ++i) lines += "\"x\n";
+  ::Run fits;
+  EXPECT_EQ(Load(s, lines, fits), 1);
+  ::Run over;
+  std::string out;
+  EXPECT_EQ(Load(s, lines + "\"one more\n", over, &out), -1);
+  EXPECT_EQ(out, "");  // the loader itself writes nothing
+
+  std::string records;
+  for (int i = 0; i < kMaxSections / 2; ++i) records += "[FATALERROR]\n";  // two records each
+  ::Run full;
+  EXPECT_EQ(Load(s, records, full), 1);
+  EXPECT_EQ(full.last_section, kMaxSections - 1);
+  ::Run beyond;
+  EXPECT_EQ(Load(s, records + "[DOS]\n", beyond), -1);
+}
+
+TEST(Loader, AllocationFailureStopsAtOnce) {
+  Scratch s;
+  ::Run run;
+  run.allocations_left = 3;
+  EXPECT_EQ(Load(s, "[DOS]\na\nb\nc\nd\n", run), -1);
+  EXPECT_EQ(run.lines.size(), 2u);
+  EXPECT_EQ(run.sections.size(), 1u);
+}
