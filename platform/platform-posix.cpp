@@ -929,3 +929,55 @@ bool CloseFile(PlatformFile* f) {
   delete f;
   return ok;
 }
+
+// ---------------------------------------------------------------------------
+// Durable replacement
+
+bool SyncFile(PlatformFile* f) {
+  if (!f) return false;
+  if (!f->wbuf.empty() && !FlushWrites(f)) return false;
+  if (f->failed) return false;
+  int r;
+  do {
+    r = fsync(f->fd);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) f->failed = true;
+  return r == 0;
+}
+
+bool LinkFile(const std::string& existing, const std::string& link_path) {
+  std::string a, b;
+  if (!ResolvePath(existing, a) || !ResolvePath(link_path, b)) return false;
+  return link(a.c_str(), b.c_str()) == 0;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  std::string a, b;
+  if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
+  struct stat st;
+  if (lstat(a.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool SyncFolder(const std::string& path) {
+  std::string host;
+  if (!ResolvePath(path, host)) return false;
+  std::size_t slash = host.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  close(fd);
+  return r == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::string ha, hb;
+  if (!ResolvePath(a, ha) || !ResolvePath(b, hb)) return false;
+  struct stat sa, sb;
+  if (stat(ha.c_str(), &sa) != 0 || stat(hb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

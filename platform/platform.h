@@ -83,6 +83,24 @@ bool TruncateFile(PlatformFile* file);
 // Flushes and closes; false when the flush or the close failed.
 bool CloseFile(PlatformFile* file);
 
+// --- Durable replacement -------------------------------------------------
+
+// Writes the file's buffered bytes and forces its data to the disk. False
+// when either failed (the bytes may not all be on the disk).
+bool SyncFile(PlatformFile* file);
+// Gives the existing file `existing` the second name `link` (a hard link).
+// Never replaces: fails when `link` exists, or when the host cannot link.
+bool LinkFile(const std::string& existing, const std::string& link);
+// Renames `from` to `to` in one step, replacing `to` when it exists, so that
+// `to` names the old file or the new one at every moment. An existing `to`
+// keeps its host name (its case as the host holds it).
+bool ReplaceFile(const std::string& from, const std::string& to);
+// Forces the entries of the folder that holds `path` (creations, renames,
+// deletions) to the disk.
+bool SyncFolder(const std::string& path);
+// True when both paths name one and the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
 // --- For tests -------------------------------------------------------------
 
 // Sends console output to `output` and takes key presses and typed lines
