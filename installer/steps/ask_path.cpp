@@ -1,6 +1,133 @@
 #include "installer/steps/ask_path.h"
 
-// Not built yet: the question is passed over with its default line.
-int AskPath(Run&, int) { return 1; }
+#include "installer/engine/expand.h"
+#include "installer/engine/messages.h"
+#include "platform/platform.h"
 
-void ChkPath(std::string&) {}
+namespace {
+
+// A variable's value holds at most this many characters.
+const std::size_t kMaxValue = 255;
+
+void UpperInPlace(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// One 8.3 component: at most 8 characters before the first dot and 3 after
+// it; further dots belong to the extension.
+std::string ShortName(const std::string& piece) {
+  std::size_t dot = piece.find('.');
+  if (dot == std::string::npos) return piece.substr(0, 8);
+  return piece.substr(0, dot).substr(0, 8) + "." + piece.substr(dot + 1, 3);
+}
+
+// Takes the next piece of `text` from `pos` on, as strtok does: separators
+// in front are passed over, the piece ends at the next separator, and that
+// one separator is consumed. False when only separators are left.
+bool NextPiece(const std::string& text, std::size_t& pos, const char* separators,
+               std::string& piece) {
+  std::size_t start = text.find_first_not_of(separators, pos);
+  if (start == std::string::npos) {
+    pos = text.size();
+    return false;
+  }
+  std::size_t end = text.find_first_of(separators, start);
+  if (end == std::string::npos) end = text.size();
+  piece = text.substr(start, end - start);
+  pos = end < text.size() ? end + 1 : end;
+  return true;
+}
+
+// The value ends at the first line feed that follows a character other
+// than a line feed; line feeds at its very start stay.
+void CutAtLineFeed(std::string& value) {
+  std::size_t first = value.find_first_not_of('\n');
+  if (first == std::string::npos) return;
+  std::size_t lf = value.find('\n', first);
+  if (lf != std::string::npos) value.resize(lf);
+}
+
+}  // namespace
+
+void ChkPath(std::string& value) {
+  if (value.size() == 1) value += ':';
+  // Without a drive the path is taken from the root of the current drive.
+  if (value.size() < 2 || (value[1] != ':' && value[1] != '\\')) {
+    value = std::string(1, CurrentDrive()) + ":" + value;
+  }
+  UpperInPlace(value);
+
+  std::string result;
+  std::size_t pos = 0;
+  std::string piece;
+  // Only the first piece ends at a colon: a later colon is part of a name.
+  if (NextPiece(value, pos, ":\\\n", piece)) {
+    if (piece.size() < 3) {
+      result = std::string(1, piece[0]) + ":";
+    } else {
+      result = "\\" + piece;
+    }
+    while (NextPiece(value, pos, "\\\n", piece)) result += "\\" + ShortName(piece);
+  }
+  value = result;
+}
+
+int AskPath(Run& run, int line) {
+  run.work = LineText(run, line);
+
+  // The name is the first character that is neither '%' nor ':'.
+  std::size_t name_at = run.work.find_first_not_of("%:");
+  bool named = name_at != std::string::npos;
+  unsigned char name = named ? static_cast<unsigned char>(run.work[name_at]) : 0;
+
+  // A line without a name still asks, so that the answers stay in step with
+  // the questions; its answer is kept nowhere.
+  std::string unnamed;
+  std::string* value = &unnamed;
+  if (named) {
+    value = NewVar(run, name);
+    if (!value) return -1;
+  }
+
+  // The prompt starts two characters after the first colon; a line without
+  // one, or ending within those two characters, has an empty prompt. The
+  // new value is empty here, so a reference to it in the prompt gives
+  // nothing.
+  std::size_t colon = run.work.find(':');
+  std::size_t prompt_at = run.work.size();
+  if (colon != std::string::npos && colon + 2 < run.work.size()) prompt_at = colon + 2;
+  std::string prompt = run.work.substr(prompt_at);
+  ChrStr(run, prompt);
+  run.work.replace(prompt_at, std::string::npos, prompt);
+  PutText(prompt);
+
+  int row = 0, column = 0;
+  GetCursor(row, column);
+
+  if (!ReadLine(*value)) {
+    // No answer came: the variable is left unset rather than empty, so that
+    // nothing later takes an empty text for a directory the user gave.
+    if (named) run.vars[FoldName(name)].reset();
+    ShowEndOfInput();
+    return 0;
+  }
+
+  if (value->empty()) {
+    // The default line is expanded where the prompt stood; the last line of
+    // the script has an empty default.
+    std::string fallback = LineText(run, line + 1);
+    ChrStr(run, fallback);
+    run.work.replace(prompt_at, std::string::npos, fallback);
+    *value = fallback.substr(0, kMaxValue);
+    SetCursor(row, column);
+    PutText(*value);
+  } else {
+    ChkPath(*value);
+    if (value->size() > kMaxValue) value->resize(kMaxValue);
+  }
+  CutAtLineFeed(*value);
+  UpperInPlace(*value);
+  return 1;
+}

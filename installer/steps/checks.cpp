@@ -1,8 +1,82 @@
 #include "installer/steps/checks.h"
 
-// Not built yet: every check answers N.
-void CheckLine(Run& run, const std::string&) { run.answer = 'N'; }
+#include <cstdint>
 
-int ChkExist(const std::string&) { return 0; }
+#include "installer/engine/expand.h"
+#include "platform/platform.h"
 
-int ChkSpace(const std::string&) { return 0; }
+namespace {
+
+// The next word of `text` from `pos` on, as strtok takes it.
+bool NextWord(const std::string& text, std::size_t& pos, const char* separators,
+              std::string& word) {
+  std::size_t start = text.find_first_not_of(separators, pos);
+  if (start == std::string::npos) {
+    pos = text.size();
+    return false;
+  }
+  std::size_t end = text.find_first_of(separators, start);
+  if (end == std::string::npos) end = text.size();
+  word = text.substr(start, end - start);
+  pos = end < text.size() ? end + 1 : end;
+  return true;
+}
+
+// A signed decimal number as atol reads it, formed in 32 bits: blanks in
+// front, a sign, digits up to the first other character; it wraps when too
+// large, and a word without digits reads as 0.
+int32_t ReadCount(const std::string& word) {
+  std::size_t i = word.find_first_not_of(" \t");
+  if (i == std::string::npos) return 0;
+  bool negative = false;
+  if (word[i] == '+' || word[i] == '-') negative = word[i++] == '-';
+  uint32_t n = 0;
+  for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+    n = n * 10u + static_cast<uint32_t>(word[i] - '0');
+  }
+  if (negative) n = 0u - n;
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+int ChkExist(const std::string& path) {
+  // An empty path names nothing, although the host would find the current
+  // directory there.
+  if (path.empty()) return 0;
+  return CanAccess(path, 6) ? 1 : 0;
+}
+
+int ChkSpace(const std::string& text) {
+  std::size_t pos = 0;
+  std::string path, count_word;
+  if (!NextWord(text, pos, " ", path)) return 0;
+  int32_t required = NextWord(text, pos, " \n", count_word) ? ReadCount(count_word) : 0;
+
+  // The drive is the path's first character that is not a colon, not
+  // folded: a lower-case letter names no drive.
+  std::size_t letter_at = path.find_first_not_of(':');
+  if (letter_at == std::string::npos) return 0;
+  int drive = static_cast<unsigned char>(path[letter_at]) - 64;
+
+  uint16_t clusters = 0, sectors = 0, bytes = 0;
+  // Without figures there is no space to speak of.
+  if (!DiskFree(drive, clusters, sectors, bytes)) return 0;
+  uint32_t free_bytes = uint32_t{clusters} * uint32_t{sectors} * uint32_t{bytes};
+  return static_cast<int32_t>(free_bytes) >= required ? 1 : 0;
+}
+
+void CheckLine(Run& run, const std::string& line) {
+  bool space_check = !line.empty() && line[0] == '@';
+  run.work = line;
+  // The whole line is expanded: for '&' the marker and the character after
+  // it are a variable reference; '@' is an ordinary character.
+  ChrStr(run, run.work);
+  int ok;
+  if (space_check) {
+    ok = ChkSpace(run.work.empty() ? std::string() : run.work.substr(1));
+  } else {
+    ok = ChkExist(run.work);
+  }
+  run.answer = ok ? 'Y' : 'N';
+}
