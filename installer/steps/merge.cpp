@@ -1,4 +1,299 @@
 #include "installer/steps/merge.h"
 
-// Not built yet: the section is passed over.
-int RunMergeSection(Run&, const Section&) { return 1; }
+#include <cstring>
+
+#include "installer/engine/expand.h"
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string UpperText(std::string text) {
+  for (char& c : text) c = Upper(c);
+  return text;
+}
+
+// The text before the first colon (all of it without one) is `word`, in any
+// case; `rest` is then what follows the colon.
+bool Keyword(const std::string& line, const char* word, std::string& rest) {
+  std::size_t colon = line.find(':');
+  std::size_t end = colon == std::string::npos ? line.size() : colon;
+  std::size_t n = std::strlen(word);
+  if (end != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Upper(line[i]) != word[i]) return false;
+  }
+  rest = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+  return true;
+}
+
+// Where the key of an INI line lies: [begin, end).
+void KeySpan(const std::string& line, std::size_t& begin, std::size_t& end) {
+  begin = 0;
+  while (begin < line.size() && line[begin] == ']') ++begin;
+  const char* p = static_cast<const char*>(
+      std::memchr(line.data() + begin, ']', line.size() - begin));
+  end = p ? static_cast<std::size_t>(p - line.data()) : line.size();
+}
+
+// Does the span equal `upper` (already upper-cased) when upper-cased?
+bool SpanIs(const std::string& line, std::size_t begin, std::size_t end,
+            const std::string& upper) {
+  if (end - begin != upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    if (Upper(line[begin + i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+bool TokenSeparator(char c) { return c == ' ' || c == '=' || c == '\t' || c == ']'; }
+
+void TokenSpan(const std::string& line, std::size_t& begin, std::size_t& end) {
+  begin = 0;
+  while (begin < line.size() && TokenSeparator(line[begin])) ++begin;
+  end = begin;
+  while (end < line.size() && !TokenSeparator(line[end])) ++end;
+}
+
+// A line the association text may take the place of: its first token is
+// the line feed, or it has none.
+bool BlankLine(const std::string& line) {
+  std::size_t b, e;
+  TokenSpan(line, b, e);
+  return b == e || (e - b == 1 && line[b] == '\n');
+}
+
+const std::string kExtensions = "[EXTENSIONS";
+const std::string kVlq = "VLQ";
+
+// The script line at `index` (0 = the section's first line), or the empty
+// text when the section is shorter.
+const std::string& SectionLine(const Run& run, const Section& section, int index) {
+  static const std::string kNone;
+  int n = section.first + index;
+  if (n > section.last) return kNone;
+  return LineText(run, n);
+}
+
+bool Put(MergeFiles& files, const std::string& text) {
+  if (text.empty() || files.failed) return !files.failed;
+  if (!WriteText(files.work, text)) files.failed = true;
+  files.open_line = text.back() != '\n';
+  return !files.failed;
+}
+
+// The lines of one [EXTENSIONS] section after its header: VLQ lines left
+// out, the association text in place of the blank line that ends the
+// section, or after its last line when that holds a key.
+void CopyExtensions(MergeFiles& files, const std::string& association) {
+  std::string line, kept;
+  bool have_kept = false;
+  for (;;) {
+    long before = TellFile(files.ini);
+    if (!ReadFileLine(files.ini, 0, line)) break;
+    std::size_t b, e;
+    TokenSpan(line, b, e);
+    if (b < e && line[b] == '[') {
+      SeekFile(files.ini, before);  // the copy reads this header again
+      break;
+    }
+    if (SpanIs(line, b, e, kVlq)) continue;
+    // The newest kept line is held back until the next one shows that it
+    // is not the last.
+    if (have_kept && !Put(files, kept)) return;
+    kept.swap(line);
+    have_kept = true;
+  }
+  if (have_kept && !BlankLine(kept)) {
+    if (!Put(files, kept)) return;
+  }
+  // The association text starts a line of its own.
+  if (files.open_line && !Put(files, "\n")) return;
+  std::string text = association;
+  for (char& c : text) c = Lower(c);
+  Put(files, text);
+}
+
+// Reads and drops the lines of an erased section, up to the next header,
+// which is left to be read again.
+void DropSection(MergeFiles& files) {
+  std::string line;
+  for (;;) {
+    long before = TellFile(files.ini);
+    if (!ReadFileLine(files.ini, 0, line)) return;
+    if (IsHeaderLine(line)) {
+      SeekFile(files.ini, before);
+      return;
+    }
+  }
+}
+
+void CopyIni(MergeFiles& files, const std::string& association) {
+  std::string line;
+  while (!files.failed && ReadFileLine(files.ini, 0, line)) {
+    std::size_t b, e;
+    KeySpan(line, b, e);
+    bool erased = false;
+    for (const std::string& name : files.erase) {
+      if (SpanIs(line, b, e, name)) {
+        erased = true;
+        break;
+      }
+    }
+    if (erased) {
+      DropSection(files);
+      continue;
+    }
+    if (!Put(files, line)) return;
+    if (SpanIs(line, b, e, kExtensions)) CopyExtensions(files, association);
+  }
+}
+
+// Leaves the files as they were before the section: the work file removed.
+void Abandon(MergeFiles& files, const std::string& work_name) {
+  CloseFile(files.work);
+  CloseFile(files.ini);
+  files.work = files.ini = nullptr;
+  DeleteFile(work_name);
+}
+
+}  // namespace
+
+std::string BaseName(const std::string& path) {
+  std::size_t i = 0;
+  while (i < path.size() && path[i] == '.') ++i;
+  std::size_t cut = path.find_first_of(".\n", i);
+  return cut == std::string::npos ? path : path.substr(0, cut);
+}
+
+bool EraseLine(const std::string& line, std::string& name) {
+  std::string rest;
+  if (!Keyword(line, "ERASE", rest)) return false;
+  std::size_t b = rest.find_first_not_of(" ]");
+  if (b == std::string::npos) b = rest.size();
+  std::size_t e = rest.find_first_of(" ]", b);
+  if (e == std::string::npos) e = rest.size();
+  name = UpperText(rest.substr(b, e - b));
+  return true;
+}
+
+bool AddLine(const std::string& line, std::string& text) { return Keyword(line, "ADD", text); }
+
+std::string IniKey(const std::string& line) {
+  std::size_t b, e;
+  KeySpan(line, b, e);
+  return UpperText(line.substr(b, e - b));
+}
+
+std::string FirstToken(const std::string& line) {
+  std::size_t b, e;
+  TokenSpan(line, b, e);
+  return UpperText(line.substr(b, e - b));
+}
+
+bool IsHeaderLine(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  return i != std::string::npos && line[i] == '[';
+}
+
+int MergeInfo(Run& run, MergeFiles& files, const Section& section, int first,
+              const std::string& association) {
+  files.erase.clear();
+  int n = first;
+  for (; n <= section.last; ++n) {
+    const std::string& line = LineText(run, n);
+    if (!line.empty() && line[0] == ';') continue;
+    run.work = line;
+    std::string name;
+    if (!EraseLine(UpperText(run.work), name)) break;
+    files.erase.push_back(name);
+  }
+  CopyIni(files, association);
+  return n;
+}
+
+int AddInfo(Run& run, MergeFiles& files, int first, const Section& section) {
+  run.keep_quotes = 1;
+  bool started = false;
+  for (int n = first; n <= section.last && !files.failed; ++n) {
+    const std::string& line = LineText(run, n);
+    if (!line.empty() && line[0] == ';') continue;
+    run.work = line;
+    std::string text;
+    if (!AddLine(run.work, text)) continue;
+    ChrStr(run, text);
+    if (text.empty()) continue;
+    // The first ADD text must not run into a last INI line that has no
+    // line end.
+    if (!started && files.open_line && !Put(files, "\n")) break;
+    started = true;
+    Put(files, text);
+  }
+  Put(files, "\n");
+  run.keep_quotes = 0;
+  return 1;
+}
+
+int RunMergeSection(Run& run, const Section& section) {
+  run.work = SectionLine(run, section, 0);
+  ChrStr(run, run.work);
+  const std::string path = run.work;
+  std::string association = SectionLine(run, section, 1);
+  ChrStr(run, association);
+
+  MergeFiles files;
+  files.ini = OpenFile(path, "r+");
+  if (!files.ini) {
+    PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
+    return 0;
+  }
+  const std::string base = BaseName(path);
+  const std::string work_name = base + ".tmp";
+  // "w" would empty the INI file itself when line 1 names the work file.
+  if (!SameFile(path, work_name)) files.work = OpenFile(work_name, "w");
+  if (!files.work) {
+    CloseFile(files.ini);
+    PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
+    return 0;
+  }
+
+  int add_first = MergeInfo(run, files, section, section.first + 2, association);
+  AddInfo(run, files, add_first, section);
+
+  // The new text must be whole on the disk before it may replace anything:
+  // a full disk leaves the INI file and its backup as they were.
+  if (!files.failed && !TruncateFile(files.work)) files.failed = true;
+  if (!files.failed && !SyncFile(files.work)) files.failed = true;
+  if (files.failed) {
+    Abandon(files, work_name);
+    PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
+    return 0;
+  }
+  bool closed = CloseFile(files.work);
+  files.work = nullptr;
+  CloseFile(files.ini);
+  files.ini = nullptr;
+  if (!closed) {
+    DeleteFile(work_name);
+    PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
+    return 0;
+  }
+
+  // The rotation never leaves a moment without base name + ".INI": the
+  // previous file gets its second name first, then the new one replaces it
+  // in one step. When no backup could be made, the new text only takes a
+  // free name, so a read-only backup leaves the INI file unchanged and the
+  // new text at base name + ".TMP".
+  const std::string bak = base + ".BAK";
+  const std::string ini = base + ".INI";
+  const std::string tmp = base + ".TMP";
+  if (CanAccess(bak, 0)) DeleteFile(bak);
+  if (LinkFile(ini, bak)) {
+    ReplaceFile(tmp, ini);
+  } else {
+    RenameFile(tmp, ini);
+  }
+  SyncFolder(ini);
+  return 1;
+}

@@ -1,12 +1,69 @@
 // [MERGE] sections: an INI file rewritten, its previous text kept as the
 // backup.
+//
+// Line 1 names the INI file, line 2 is the association text for
+// [EXTENSIONS]; ERASE lines name sections to leave out, ADD lines append
+// text. The copy goes to base name + ".tmp"; only when it is complete on
+// the disk does it replace base name + ".INI", whose previous text stays
+// as base name + ".BAK".
 #ifndef KIT_STEPS_MERGE_H
 #define KIT_STEPS_MERGE_H
 
+#include <string>
+#include <vector>
+
 #include "installer/engine/run.h"
+#include "platform/platform.h"
 
 // 1 when the section is finished, 0 when the run must stop (the message has
 // been written).
 int RunMergeSection(Run& run, const Section& section);
+
+// The two open files of one [MERGE] section and what the copy learned.
+struct MergeFiles {
+  PlatformFile* ini = nullptr;
+  PlatformFile* work = nullptr;
+  std::vector<std::string> erase;  // upper-cased names of sections to leave out
+  bool failed = false;     // a write to the work file went wrong
+  bool open_line = false;  // the last byte written is not a line end
+};
+
+// Reads the ERASE lines from line `first` on, then copies the INI file into
+// the work file without the erased sections and with every [EXTENSIONS]
+// section rewritten. Returns the number of the first line after the ERASE
+// part (the section's last line + 1 when it has none).
+int MergeInfo(Run& run, MergeFiles& files, const Section& section, int first,
+              const std::string& association);
+
+// Writes the ADD texts of lines `first` to the section's last line, then one
+// line feed. Returns 1.
+int AddInfo(Run& run, MergeFiles& files, int first, const Section& section);
+
+// --- The rules for single lines, for the steps above and their tests -------
+
+// The expanded path of line 1 up to its first '.' or line feed; dots at the
+// very start are passed over ("..\WIN.INI" gives "..\WIN").
+std::string BaseName(const std::string& path);
+
+// True for a script line whose text before its first colon is "ERASE" in
+// any case; `name` is then the upper-cased section name after the colon.
+bool EraseLine(const std::string& line, std::string& name);
+
+// True for a script line whose text before its first colon is "ADD" in any
+// case; `text` is then everything after that colon.
+bool AddLine(const std::string& line, std::string& text);
+
+// The key the copy matches: the INI line upper-cased up to its first ']',
+// leading ']' passed over; a line feed is part of it.
+std::string IniKey(const std::string& line);
+
+// The first token of an [EXTENSIONS] line, upper-cased: a run of characters
+// other than space, '=', tab and ']'. A line feed is part of it; empty when
+// the line has none.
+std::string FirstToken(const std::string& line);
+
+// A section header: the line's first character that is not a space or tab
+// is '['.
+bool IsHeaderLine(const std::string& line);
 
 #endif
