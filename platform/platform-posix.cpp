@@ -270,7 +270,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 
 void RestoreTerminal() {
   if (g_termios_saved && g_termios_changed) {
-    tcsetattr(0, TCSAFLUSH, &g_saved_termios);
+    tcsetattr(0, TCSANOW, &g_saved_termios);  // keys typed ahead are kept
     g_termios_changed = 0;
   }
 }
@@ -623,6 +623,8 @@ int ReadKey() {
     }
   }
   RestoreTerminal();
+  // Enter typed ahead while the terminal was cooked arrives as a line feed.
+  if (c == '\n') c = 13;
   return c < 0 ? -1 : c;
 }
 
