@@ -1,0 +1,19 @@
+#pragma once
+
+namespace grplink {
+
+// The two directories GRPLINK is started with. Both point into the command-line
+// text that SplitCommandLine was given, so they live as long as that text does.
+struct Directories {
+    const char* groupDir = "";  // where Program Manager keeps the group file
+    const char* appDir = "";    // where the four programs are installed
+};
+
+// Splits the command line at its first space (code 32 only; tabs do not count),
+// writing a terminating zero over that space. Everything after it, further spaces
+// included, is the application directory. An empty (or missing) command line gives
+// two empty directories; one without any space is the group-file directory alone,
+// and the application directory is then empty.
+Directories SplitCommandLine(char* commandLine);
+
+}  // namespace grplink

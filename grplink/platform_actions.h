@@ -1,0 +1,35 @@
+#pragma once
+
+// The actions the conversation asks of its platform. Each platform links in one set
+// of definitions: the Windows program its Win32 calls, the unit tests a scripted
+// Program Manager.
+
+#include "dde_types.h"
+
+namespace grplink {
+
+// A global atom for `name`; 0 when none can be added.
+AtomId AddConversationAtom(const char* name);
+void DeleteConversationAtom(AtomId atom);
+
+// Sends the initiate to every top-level window and returns once all have handled
+// it. Answers may arrive, and be handled in full, before it returns.
+void BroadcastInitiate(WindowId client, AtomId application, AtomId topic);
+
+// A shareable block holding `text` and its terminating zero; 0 when it cannot be
+// allocated or filled (nothing is left allocated then).
+BlockId NewCommandBlock(const char* text);
+void FreeCommandBlock(BlockId block);
+
+// Queue an execute or a terminate for `to`; false when it cannot be posted.
+bool PostExecute(WindowId to, WindowId client, BlockId block);
+bool PostTerminate(WindowId to, WindowId client);
+
+// The closing message box with strings `textId` and `captionId`, OK only, owned by
+// `owner`. Modal: messages for the window are handled while it is shown.
+void ShowClosingBox(WindowId owner, int textId, int captionId);
+
+// Ends the message loop with `status`.
+void PostQuit(int status);
+
+}  // namespace grplink
