@@ -351,3 +351,62 @@ TEST(Console, AnswersFileGivesOneKeyOrLinePerLine) {
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(out, "\f\xDA\n");  // nothing echoed; bytes unchanged
 }
+
+// --- Durable replacement ------------------------------------------------------
+
+TEST(DurableReplacement, LinkGivesASecondNameAndNeverReplaces) {
+  Scratch s;
+  s.Write("win.ini", "old");
+  s.Write("TAKEN.BAK", "taken");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(LinkFile("C:\\WIN.INI", "C:\\WIN.BAK"));
+  EXPECT_EQ(s.Read("WIN.BAK"), "old");
+  EXPECT_TRUE(SameFile("C:\\WIN.INI", "C:\\win.bak"));
+  EXPECT_FALSE(LinkFile("C:\\WIN.INI", "C:\\TAKEN.BAK"));
+  EXPECT_EQ(s.Read("TAKEN.BAK"), "taken");
+  EXPECT_FALSE(LinkFile("C:\\MISSING.INI", "C:\\NEW.BAK"));
+  EXPECT_FALSE(s.Exists("NEW.BAK"));
+}
+
+TEST(DurableReplacement, ReplaceKeepsTheHostNameOfTheTarget) {
+  Scratch s;
+  s.Write("win.ini", "old");
+  s.Write("WIN.tmp", "new");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(ReplaceFile("C:\\WIN.TMP", "C:\\WIN.INI"));
+  EXPECT_EQ(s.Read("win.ini"), "new");
+  EXPECT_FALSE(s.Exists("WIN.INI"));
+  EXPECT_FALSE(s.Exists("WIN.tmp"));
+  // A missing target takes the name as written.
+  s.Write("a.tmp", "x");
+  EXPECT_TRUE(ReplaceFile("C:\\A.TMP", "C:\\Fresh.INI"));
+  EXPECT_EQ(s.Read("Fresh.INI"), "x");
+  EXPECT_FALSE(ReplaceFile("C:\\A.TMP", "C:\\Fresh.INI"));
+}
+
+TEST(DurableReplacement, SyncFileWritesBufferedBytes) {
+  Scratch s;
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* f = OpenFile("C:\\OUT.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(WriteText(f, "a\nb"));
+  EXPECT_TRUE(SyncFile(f));
+  // Synced bytes are in the file before it is closed.
+  EXPECT_EQ(s.Read("OUT.TXT"), "a\r\nb");
+  EXPECT_TRUE(CloseFile(f));
+  EXPECT_FALSE(SyncFile(nullptr));
+}
+
+TEST(DurableReplacement, SyncFolderAndSameFile) {
+  Scratch s;
+  s.Write("dir/a.txt", "a");
+  s.Write("dir/b.txt", "a");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(SyncFolder("C:\\DIR\\A.TXT"));
+  EXPECT_TRUE(SyncFolder("C:\\DIR\\NOT-YET.TXT"));
+  EXPECT_FALSE(SyncFolder("C:\\NO-DIR\\A.TXT"));
+  EXPECT_FALSE(SyncFolder("Q:\\A.TXT"));
+  EXPECT_TRUE(SameFile("C:\\DIR\\A.TXT", "c:\\dir\\..\\dir\\a.txt"));
+  EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"));
+  EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\C.TXT"));
+}
