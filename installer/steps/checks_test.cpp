@@ -108,8 +108,9 @@ TEST(ChkSpace, CountsOnADriveWithNoFreeSpace) {
       {"   P:\\X   1", 0},    // spaces before and between the words
       {"P: 0 9999", 1},       // words after the count are ignored
       {"P:\\A 7B 0", 0},      // a space in the path: the next word is the count
-      {"::P: 1", 0},          // colons before the letter are passed over
+      {"::P: 0", 1},          // colons before the letter are passed over
       {"P:\\DIR 0\n5", 1},    // the count ends at a line feed
+      {"P:\\X \n5", 0},       // and line feeds before it are passed over
   };
   for (const Case& c : cases) EXPECT_EQ(ChkSpace(c.text), c.result) << c.text;
 }
