@@ -1,0 +1,157 @@
+// [DOS] sections and the PIF fix-up through the built installer, with a
+// recording command processor as COMSPEC.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installer/testing/script_harness.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+// Writes a command processor into the scratch directory that records its
+// arguments (each ended by a zero byte, each call by byte 1) and prints
+// "[ran TEXT]" for the command text it got.
+std::string Recorder(const Scratch& s) {
+  s.Write("rec.sh",
+          "#!/bin/sh\n"
+          "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" + s.Path("calls.log") +
+              "'\n"
+          "printf '\\001' >> '" + s.Path("calls.log") + "'\n"
+          "printf '[ran %s]\\n' \"$2\"\n");
+  chmod(s.Path("rec.sh").c_str(), 0755);
+  return s.Path("rec.sh");
+}
+
+std::vector<std::vector<std::string>> Calls(const Scratch& s) {
+  std::vector<std::vector<std::string>> calls(1);
+  std::string arg;
+  for (char c : s.Read("calls.log")) {
+    if (c == '\0') {
+      calls.back().push_back(arg);
+      arg.clear();
+    } else if (c == '\1') {
+      calls.emplace_back();
+    } else {
+      arg += c;
+    }
+  }
+  calls.pop_back();  // the one after the last call's end
+  return calls;
+}
+
+ProcessResult Install(const Scratch& s, const std::string& script, const std::string& input,
+                      const std::map<std::string, std::string>& env) {
+  s.Write("install.inf", script);
+  return RunInstallerIn(s.root, "C=" + s.root, input, env);
+}
+
+TEST(DosEndToEnd, CommandsShareTheConsoleInOrderAndGetTheirTextAsWritten) {
+  Scratch s;
+  ProcessResult r = Install(s,
+                            "[QUESTIONS]\n"
+                            "%A: Source? \n"
+                            "c:\\\\src\n"
+                            "[DOS]\n"
+                            "\"before\\N\n"
+                            "Copy \"&A\\\\X Y.TXT\" c:\\\\Dest\n"
+                            ";echo comment\n"
+                            "\"between\\N\n"
+                            "  md c:\\\\Not\\Tmade\n"
+                            "\"after\\N\n",
+                            "\n", {{"COMSPEC", Recorder(s)}});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string tail =
+      "before\n[ran Copy C:\\SRC\\X Y.TXT c:\\Dest]\nbetween\n[ran   md c:\\Not\tmade]\nafter\n";
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+  EXPECT_EQ(Calls(s), (std::vector<std::vector<std::string>>{
+                          {"/c", "Copy C:\\SRC\\X Y.TXT c:\\Dest"},
+                          {"/c", "  md c:\\Not\tmade"}}));
+  EXPECT_FALSE(s.Exists("NOT"));
+}
+
+TEST(DosEndToEnd, MdMakesTheTreeAndAFailureStopsTheRun) {
+  Scratch s;
+  s.Write("F.TXT", "");
+  ProcessResult r = Install(s,
+                            "[DOS]\n"
+                            "md c:\\\\app\\\\data\\\\\n"
+                            "MD C:\\\\F.TXT\\\\SUB\n"
+                            "echo not run\n"
+                            "[DOS]\n"
+                            "\"not shown\n",
+                            "", {{"COMSPEC", Recorder(s)}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Error in function MakeDir!!\n");
+  EXPECT_TRUE(s.Exists("APP/DATA"));
+  EXPECT_TRUE(Calls(s).empty());
+}
+
+TEST(DosEndToEnd, TheArmedGoToRunsWhenNoCommandProcessorStarts) {
+  Scratch s;
+  s.MakeDirs("emptybin");
+  const std::map<std::string, std::string> no_processor = {
+      {"COMSPEC", s.Path("no-such-shell")}, {"PATH", s.Path("emptybin")}};
+  ProcessResult r = Install(s,
+                            "[DOS]\n"
+                            "ONERROR: G NODISK\n"
+                            "[CONFIRM]\n"
+                            "\"checking\\N\n"
+                            "[DOS]\n"
+                            "lharc x a:\\\\app.lzh\n"
+                            "\"not shown\\N\n"
+                            "[FATALERROR]:NODISK\n"
+                            "\"The archiver could not be run.\\N\n",
+                            "", no_processor);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\fchecking\nThe archiver could not be run.\n");
+}
+
+// The PIF in C:\WINDOWS, as directory questions name it, after each way a
+// run can end.
+TEST(DosEndToEnd, PifFixUpAtEveryStop) {
+  const char kScript[] =
+      "[QUESTIONS]\n"
+      "?Begin\n"
+      "Q: Q\n"
+      "%A: Windows directory? \n"
+      "c:\\\\windows\n"
+      "%B: Archiver directory? \n"
+      "C:\\\\Tamber\\\\lharc\n"
+      "?Go on\n"
+      "Y: G NEXT\n"
+      "X: X\n"
+      "Q: Q\n"
+      "[DOS]:NEXT\n"
+      "\"done\\N\n";
+  struct Case {
+    const char* name;
+    const char* input;
+    bool patched;
+    const char* shown;
+  } cases[] = {
+      {"normal end", "y\n\n\ny\n", true, "done\n"},
+      {"quit", "y\n\n\nq\n", true, ""},
+      {"error box", "y\n\n\nx\n", true, "what to do section"},
+      {"quit before the questions", "q\n", false, ""},
+  };
+  std::string pif(545, '\x7f');
+  std::string patched = pif;
+  std::string field = std::string("C:\\TAMBER\\LHARC\\LHARC.EXE") + '\0';
+  field.resize(63, ' ');
+  patched.replace(36, 63, field);
+  for (const Case& c : cases) {
+    Scratch s;
+    s.Write("WINDOWS/LHARC.PIF", pif);
+    ProcessResult r = Install(s, kScript, c.input, {});
+    EXPECT_EQ(r.exit_code, 0) << c.name;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), c.patched ? patched : pif) << c.name;
+  }
+}
+
+}  // namespace
