@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# End-to-end tests of grplink.exe under Wine, against the Program Manager DDE server of
+# Wine's own shell. Each case gets a private X server and a private Wine prefix, and
+# every Wine step of the case runs against both.
+#   wine_e2e.sh --list                                  names of the cases
+#   wine_e2e.sh CASE GRPLINK_EXE PROBE_EXE WORK_DIR     runs one case
+# What counts is what a user would see: the shortcuts on disk and the closing box.
+# Wine's exit codes prove little and are not looked at.
+set -uo pipefail
+
+CASES=(
+  program_resources
+  creates_group
+  second_run_recreates_group
+  refused_item_reports_incomplete
+)
+
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${CASES[@]}"
+  exit 0
+fi
+if [ $# -ne 4 ]; then
+  echo "usage: $0 --list | CASE GRPLINK_EXE PROBE_EXE WORK_DIR" >&2
+  exit 2
+fi
+case_name=$1
+grplink=$(realpath "$2")
+probe=$(realpath "$3")
+work=$4
+
+CAPTION="Installing Tamber Applications"
+TEXT_CREATED="The Tamber Applications group has been successfully created. Please exit Windows to continue the installation."
+TEXT_INCOMPLETE="The Tamber Applications group could not be created completely. Please exit Windows to continue the installation."
+ITEMS=("Velloq!:velloq.exe" "GALLIX:gallix.exe" "Tamber OUTLYN:outlyn.exe" "KERNBOX:kernbox.exe")
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+expect_eq() { # what, actual, expected
+  if [ "$2" != "$3" ]; then
+    fail "$1: got '$2', expected '$3'"
+  else
+    echo "ok: $1"
+  fi
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+
+# ---- the session: one X server and one prefix, both ended on every way out ----
+
+xvfb_pid=
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+# No menu entries outside the prefix; no offers to install Mono or Gecko.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset WINEARCH WINESERVER
+
+wineserver_cmd=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+end_session() {
+  if [ -d "$WINEPREFIX" ]; then timeout 30 "$wineserver_cmd" -k >/dev/null 2>&1; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+trap end_session EXIT
+
+start_x() {
+  # Xvfb picks a free display itself and writes its number once it accepts clients.
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local i
+  for i in $(seq 150); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+windows_path() { # a Unix path as Wine's Z: drive sees it
+  local p=$1
+  printf 'Z:%s' "${p//\//\\}"
+}
+
+make_prefix() {
+  # Created with the display set: without one, Wine's desktop never serves PROGMAN.
+  if ! timeout 180 wineboot -i >"$work/wineboot.log" 2>&1; then
+    echo "FAIL: the Wine prefix could not be created"
+    tail -20 "$work/wineboot.log"
+    exit 1
+  fi
+  # No crash debugger that could hold the session; unmanaged windows, so that dialogs
+  # come and go at once.
+  cat >"$work/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="0"
+REG
+  if ! timeout 60 wine regedit /S "$(windows_path "$work/settings.reg")" >"$work/regedit.log" 2>&1; then
+    echo "FAIL: the prefix settings could not be written"
+    exit 1
+  fi
+}
+
+install_apps() { # names of executables to leave out
+  local apps=$WINEPREFIX/drive_c/APPS item exe skip
+  mkdir -p "$apps"
+  for item in "${ITEMS[@]}"; do
+    exe=${item#*:}
+    for skip in "$@"; do [ "$exe" = "$skip" ] && continue 2; done
+    cp "$probe" "$apps/$exe"  # any real program will do as the item's target
+  done
+}
+
+programs_dir() {
+  find "$WINEPREFIX/drive_c/users" -maxdepth 7 -type d \
+    -path '*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs' -print -quit
+}
+
+probe_value() { # file, name: the value of a "name: value" line of the probe
+  sed -n "s/^$2: //p" "$1" | head -n1
+}
+
+# Runs grplink.exe once, reads its closing box and presses OK; the box's findings are
+# left in $work/$1.box.
+run_grplink() {
+  local label=$1 pid i
+  if ! timeout 60 wine "$probe" wait-progman 45 2>&1 | tr -d '\r' >"$work/$label.wait"; then
+    :
+  fi
+  if [ "$(probe_value "$work/$label.wait" progman)" != answering ]; then
+    fail "$label: no PROGMAN server answered before grplink.exe was started"
+    return
+  fi
+
+  (cd "$WINEPREFIX/drive_c" && exec timeout 120 wine "$grplink" 'C:\WINDOWS' 'C:\APPS') \
+    >"$work/$label.grplink.log" 2>&1 &
+  pid=$!
+  timeout 90 wine "$probe" closing-box 60 2>&1 | tr -d '\r' >"$work/$label.box"
+  cat "$work/$label.box" | sed "s/^/  $label box> /"
+
+  # After OK, GRPLINK ends its conversation and ends when Program Manager answers.
+  for i in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$label: grplink.exe still running 30 s after its closing box"
+    kill "$pid" 2>/dev/null
+  else
+    echo "ok: $label: grplink.exe ended"
+  fi
+  wait "$pid" 2>/dev/null
+}
+
+check_box() { # label, expected text
+  local box=$work/$1.box
+  expect_eq "$1: box caption" "$(probe_value "$box" caption)" "$CAPTION"
+  expect_eq "$1: box text" "$(probe_value "$box" text)" "$2"
+  expect_eq "$1: box buttons" "$(probe_value "$box" buttons)" "OK"
+  expect_eq "$1: box owner" "$(probe_value "$box" owner-class)" "AddItems"
+  expect_eq "$1: owner title" "$(probe_value "$box" owner-title)" "$CAPTION"
+  expect_eq "$1: box dismissed with OK" "$(probe_value "$box" dismissed)" "yes"
+}
+
+check_group() { # label, names of the executables whose items must be there
+  local label=$1
+  shift
+  local programs group item title exe want have target
+  programs=$(programs_dir)
+  group="$programs/Tamber Applications"
+  if [ -z "$programs" ] || [ ! -d "$group" ]; then
+    fail "$label: no group 'Tamber Applications' in the Start Menu programs folder"
+    return
+  fi
+  want=
+  for item in "${ITEMS[@]}"; do
+    title=${item%%:*}
+    exe=${item#*:}
+    for wanted in "$@"; do [ "$exe" = "$wanted" ] && want+="$title.lnk"$'\n'; done
+  done
+  want=$(printf '%s' "$want" | LC_ALL=C sort)
+  have=$(cd "$group" && ls -A | LC_ALL=C sort)
+  expect_eq "$label: shortcuts in the group" "$(echo $have)" "$(echo $want)"
+
+  for item in "${ITEMS[@]}"; do
+    title=${item%%:*}
+    exe=${item#*:}
+    [ -f "$group/$title.lnk" ] || continue
+    target=$(timeout 60 wine "$probe" link "$(windows_path "$group/$title.lnk")" 2>&1 | tr -d '\r' |
+      sed -n 's/^target: //p')
+    expect_eq "$label: '$title' points at" "$target" "C:\\APPS\\$exe"
+  done
+}
+
+# ---- the cases ----
+
+case_program_resources() {
+  timeout 60 wine "$probe" resources "$(windows_path "$grplink")" 2>&1 | tr -d '\r' \
+    >"$work/resources"
+  sed 's/^/  resources> /' "$work/resources"
+  expect_eq "string 10" "$(probe_value "$work/resources" 'string 10')" "$TEXT_CREATED"
+  expect_eq "string 11" "$(probe_value "$work/resources" 'string 11')" "$TEXT_INCOMPLETE"
+  expect_eq "string 12" "$(probe_value "$work/resources" 'string 12')" "$CAPTION"
+  expect_eq "icon GRPLINK" "$(probe_value "$work/resources" 'icon GRPLINK')" \
+    "1 image 32x32 16 colours"
+  expect_eq "exported MAINWNDPROC" "$(probe_value "$work/resources" 'export MAINWNDPROC')" "yes"
+}
+
+case_creates_group() {
+  install_apps
+  run_grplink first
+  check_box first "$TEXT_CREATED"
+  check_group first velloq.exe gallix.exe outlyn.exe kernbox.exe
+}
+
+case_second_run_recreates_group() {
+  install_apps
+  run_grplink first
+  check_group first velloq.exe gallix.exe outlyn.exe kernbox.exe
+  # Something left in the old group must be gone once the group is recreated.
+  local group
+  group="$(programs_dir)/Tamber Applications"
+  [ -d "$group" ] && cp "$group/GALLIX.lnk" "$group/Old item.lnk"
+  run_grplink second
+  check_box second "$TEXT_CREATED"
+  check_group second velloq.exe gallix.exe outlyn.exe kernbox.exe
+}
+
+case_refused_item_reports_incomplete() {
+  # Wine refuses an AddItem whose program is not there.
+  install_apps outlyn.exe
+  run_grplink refused
+  check_box refused "$TEXT_INCOMPLETE"
+  check_group refused velloq.exe gallix.exe kernbox.exe
+}
+
+if ! declare -F "case_$case_name" >/dev/null; then
+  echo "unknown case: $case_name" >&2
+  exit 2
+fi
+
+start_x
+make_prefix
+"case_$case_name"
+
+if [ "$failures" -ne 0 ]; then
+  echo "== $case_name: $failures failed checks; logs in $work"
+  for log in "$work"/*.log; do
+    echo "--- $log"
+    tail -n 20 "$log"
+  done
+  exit 1
+fi
+echo "== $case_name: all checks passed"
