@@ -61,8 +61,11 @@ unset WINEARCH WINESERVER
 
 wineserver_cmd=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
+passed=
 end_session() {
   if [ -d "$WINEPREFIX" ]; then timeout 30 "$wineserver_cmd" -k >/dev/null 2>&1; fi
+  # A prefix takes hundreds of megabytes; it is kept only to look into a failure.
+  if [ -n "$passed" ]; then rm -rf "$WINEPREFIX"; fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -271,4 +274,5 @@ if [ "$failures" -ne 0 ]; then
   done
   exit 1
 fi
+passed=1
 echo "== $case_name: all checks passed"
