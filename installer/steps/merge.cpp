@@ -76,11 +76,53 @@ const std::string& SectionLine(const Run& run, const Section& section, int index
   return LineText(run, n);
 }
 
+const std::size_t kBatch = 1 << 16;
+
+bool Flush(MergeFiles& files);
+
+// Writes one line as ReadFileLine gave it: its only line feed, if any, is
+// its last character.
+bool PutLine(MergeFiles& files, const std::string& line) {
+  if (files.failed) return false;
+  if (line.back() == '\n') {
+    files.out.append(line.data(), line.size() - 1);
+    files.out.append("\r\n", 2);
+    files.open_line = false;
+  } else {
+    files.out.append(line);
+    files.open_line = true;
+  }
+  return files.out.size() < kBatch || Flush(files);
+}
+
+// Hands the collected bytes to the work file.
+bool Flush(MergeFiles& files) {
+  if (!files.failed && !files.out.empty() &&
+      !WriteBytes(files.work, files.out.data(), files.out.size())) {
+    files.failed = true;
+  }
+  files.out.clear();
+  return !files.failed;
+}
+
+// Writes text as a text file holds it, a line feed as CR LF. The bytes are
+// collected and written a batch at a time: one copy per line, not two.
 bool Put(MergeFiles& files, const std::string& text) {
   if (text.empty() || files.failed) return !files.failed;
-  if (!WriteText(files.work, text)) files.failed = true;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!nl) {
+      files.out.append(p, static_cast<std::size_t>(end - p));
+      break;
+    }
+    files.out.append(p, static_cast<std::size_t>(nl - p));
+    files.out.append("\r\n", 2);
+    p = nl + 1;
+  }
   files.open_line = text.back() != '\n';
-  return !files.failed;
+  return files.out.size() < kBatch || Flush(files);
 }
 
 // The lines of one [EXTENSIONS] section after its header: VLQ lines left
@@ -101,12 +143,12 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
     if (SpanIs(line, b, e, kVlq)) continue;
     // The newest kept line is held back until the next one shows that it
     // is not the last.
-    if (have_kept && !Put(files, kept)) return;
+    if (have_kept && !PutLine(files, kept)) return;
     kept.swap(line);
     have_kept = true;
   }
   if (have_kept && !BlankLine(kept)) {
-    if (!Put(files, kept)) return;
+    if (!PutLine(files, kept)) return;
   }
   // The association text starts a line of its own.
   if (files.open_line && !Put(files, "\n")) return;
@@ -130,8 +172,25 @@ void DropSection(MergeFiles& files) {
 }
 
 void CopyIni(MergeFiles& files, const std::string& association) {
+  // The first characters a key must have to be looked at at all: most
+  // lines are settings that can match no name, and are copied at once.
+  bool may_start[256] = {};
+  may_start[static_cast<unsigned char>('[')] = true;
+  for (const std::string& name : files.erase) {
+    if (name.empty()) {
+      for (bool& m : may_start) m = true;
+    } else {
+      may_start[static_cast<unsigned char>(name[0])] = true;
+      may_start[static_cast<unsigned char>(Lower(name[0]))] = true;
+    }
+  }
+  may_start[static_cast<unsigned char>(']')] = true;
   std::string line;
   while (!files.failed && ReadFileLine(files.ini, 0, line)) {
+    if (!may_start[static_cast<unsigned char>(line[0])]) {
+      if (!PutLine(files, line)) return;
+      continue;
+    }
     std::size_t b, e;
     KeySpan(line, b, e);
     bool erased = false;
@@ -145,7 +204,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       DropSection(files);
       continue;
     }
-    if (!Put(files, line)) return;
+    if (!PutLine(files, line)) return;
     if (SpanIs(line, b, e, kExtensions)) CopyExtensions(files, association);
   }
 }
@@ -231,6 +290,7 @@ int AddInfo(Run& run, MergeFiles& files, int first, const Section& section) {
     Put(files, text);
   }
   Put(files, "\n");
+  Flush(files);
   run.keep_quotes = 0;
   return 1;
 }
@@ -263,6 +323,7 @@ int RunMergeSection(Run& run, const Section& section) {
 
   // The new text must be whole on the disk before it may replace anything:
   // a full disk leaves the INI file and its backup as they were.
+  Flush(files);
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) {

@@ -24,6 +24,7 @@ struct MergeFiles {
   PlatformFile* ini = nullptr;
   PlatformFile* work = nullptr;
   std::vector<std::string> erase;  // upper-cased names of sections to leave out
+  std::string out;         // bytes for the work file not yet handed to it
   bool failed = false;     // a write to the work file went wrong
   bool open_line = false;  // the last byte written is not a line end
 };
