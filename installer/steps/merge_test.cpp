@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -428,6 +429,34 @@ TEST(MergeFailures, FullDiskLeavesIniAndBackupAsTheyWere) {
     EXPECT_EQ(s.Read("WIN.BAK"), "older backup");
     EXPECT_FALSE(s.Exists("WIN.tmp"));
   }
+}
+
+// Mended: the rotation never takes the INI file's name away, not even for
+// a moment: the folder's events show no deletion of WIN.INI and no rename
+// away from it, only the new file renamed onto it.
+TEST(MergeFiles, RotationNeverRemovesTheIniName) {
+  Scratch s;
+  s.Write("WIN.INI", Crlf("[a]\n"));
+  s.Write("WIN.BAK", "older backup");
+  int fd = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, s.root.c_str(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+  RunScript(s, MergeScript({R"(C:\\WIN.INI)", kEmpty, "ADD:k=v"}));
+  std::vector<std::string> events;
+  alignas(struct inotify_event) char buf[8192];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) {
+    for (char* p = buf; p < buf + n;) {
+      const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(p);
+      std::string what = (e->mask & IN_DELETE) ? "delete " : (e->mask & IN_MOVED_FROM) ? "from " : "to ";
+      events.push_back(what + (e->len ? e->name : ""));
+      p += sizeof(struct inotify_event) + e->len;
+    }
+  }
+  close(fd);
+  EXPECT_EQ(events, (std::vector<std::string>{"delete WIN.BAK", "from WIN.tmp", "to WIN.INI"}));
+  EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\nk=v\n"));
+  EXPECT_EQ(s.Read("WIN.BAK"), Crlf("[a]\n"));
 }
 
 TEST(MergeFiles, TwoMergeSectionsEachRotate) {
