@@ -219,18 +219,24 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
     void (*prepare)(const std::string& c);
     std::vector<std::string> screen;
     std::vector<std::string> tree;
-    bool pif_patched;  // the stop path patches it when A and B are set
+    // What the stop path writes into LHARC.PIF in A's directory once A and
+    // B are set; null when the PIF stays untouched.
+    const char* pif_program;
   };
   const Case cases[] = {
       {"Windows directory that does not exist", "Y\nC:\\WIN31\n\nY\n", nullptr,
        {"\xb3  Windows 3.0 was not found.", "There is no WIN.INI in C:\\WIN31, or it is read-only."},
-       kSeedTree, false},
+       kSeedTree, nullptr},
       {"read-only WIN.INI", "Y\n\n\nY\n",
        [](const std::string& c) { chmod((c + "/WINDOWS/WIN.INI").c_str(), 0444); },
        {"\xb3  Windows 3.0 was not found.", "There is no WIN.INI in C:\\WINDOWS, or it is read-only."},
-       kSeedTree, true},
+       kSeedTree, "C:\\TAMBER\\LHARC.EXE"},
+      {"application directory on a drive that does not exist", "Y\n\nD:\\TAMBER\nY\n", nullptr,
+       {"\xb3  Not enough free disk space.",
+        "Tamber Draw needs 300 KB free on the drive of D:\\TAMBER, and that\n"},
+       kSeedTree, "D:\\TAMBER\\LHARC.EXE"},
       {"cancelled on the welcome screen", "N\n", nullptr,
-       {"The installation has been cancelled. Nothing has been changed."}, kSeedTree, false},
+       {"The installation has been cancelled. Nothing has been changed."}, kSeedTree, nullptr},
       {"earlier copy kept", "Y\n\n\nY\nN\n",
        [](const std::string& c) {
          fs::create_directories(c + "/TAMBER");
@@ -239,7 +245,7 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
        {"Tamber Draw is already installed in C:\\TAMBER.",
         "The installation has been cancelled."},
        {"TAMBER/", "TAMBER/TAMDRAW.EXE", "WINDOWS/", "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"},
-       true},
+       "C:\\TAMBER\\LHARC.EXE"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -256,7 +262,7 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
     chmod((c + "/WINDOWS/WIN.INI").c_str(), 0644);
     EXPECT_EQ(ReadFile(c + "/WINDOWS/WIN.INI"), ReadFile(kSeed + "/WINDOWS/WIN.INI"));
     EXPECT_EQ(ReadFile(c + "/WINDOWS/LHARC.PIF"),
-              t.pif_patched ? ExpectedPif("C:\\TAMBER\\LHARC.EXE")
+              t.pif_program ? ExpectedPif(t.pif_program)
                             : ReadFile(kSeed + "/WINDOWS/LHARC.PIF"));
   }
 }
@@ -354,7 +360,7 @@ TEST(SampleCommandProcessor, CopiesWithinTheMappedDrives) {
 // A person answers a prompt after the terminal has answered the cursor
 // query; keys typed while the installer still reads that answer would not
 // be echoed by the terminal, so the test waits a moment as a person would.
-void Pause() { usleep(300 * 1000); }
+static void Pause() { usleep(300 * 1000); }
 
 // The demo in a terminal, typed as a person types: keys, Enter for a
 // default, a typed directory. The installer asks the terminal for the
