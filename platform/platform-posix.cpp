@@ -250,6 +250,9 @@ volatile sig_atomic_t g_termios_changed = 0;
 std::string* g_redirect_out = nullptr;
 std::string* g_redirect_in = nullptr;
 
+// Keys that arrived while the cursor position was being read.
+std::string g_typed_ahead;
+
 // Bytes read from a non-terminal standard input and not yet used.
 std::string g_inbuf;
 bool g_in_eof = false;
@@ -606,6 +609,11 @@ int ReadKey() {
     if (!NextInputLine(line)) return -1;
     return line.empty() ? 13 : static_cast<unsigned char>(line[0]);
   }
+  if (!g_typed_ahead.empty()) {
+    int c = static_cast<unsigned char>(g_typed_ahead[0]);
+    g_typed_ahead.erase(0, 1);
+    return c == '\n' ? 13 : c;
+  }
   EnterRaw();
   int c = ReadTerminalByte(0, -1);
   if (c == 27) {
@@ -633,7 +641,17 @@ bool ReadLine(std::string& line) {
   if (g_redirect_in || !g_in_tty) {
     if (!NextInputLine(line)) return false;
   } else {
+    // Keys typed while the cursor was read start the line; the terminal did
+    // not echo them, so they are shown here.
+    std::size_t end = g_typed_ahead.find_first_of("\r\n");
+    line = g_typed_ahead.substr(0, end);
+    WriteAll(1, line.data(), line.size());
+    g_typed_ahead.erase(0, end == std::string::npos ? std::string::npos : end + 1);
     for (;;) {
+      if (end != std::string::npos) {
+        WriteAll(1, "\n", 1);
+        break;
+      }
       int c = ReadTerminalByte(0, -1);
       if (c < 0) {
         if (line.empty()) return false;
@@ -664,21 +682,27 @@ void GetCursor(int& row, int& column) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &raw);
   WriteAll(fd, "\x1b[6n", 4);
-  // The answer is ESC [ row ; column R.
-  std::string reply;
+  // The answer is ESC [ row ; column R. Keys typed meanwhile are kept for
+  // the next read.
+  std::string got;
+  std::size_t esc = std::string::npos;
   for (;;) {
     int c = ReadTerminalByte(fd, 500);
     if (c < 0) break;
-    reply += static_cast<char>(c);
-    if (c == 'R' || reply.size() > 32) break;
+    got += static_cast<char>(c);
+    if (esc == std::string::npos) esc = got.find("\x1b[");
+    if (esc != std::string::npos && c == 'R') break;
+    if (got.size() > 256) break;
   }
   tcsetattr(fd, TCSANOW, &saved);
   close(fd);
   int r = 0, col = 0;
-  std::size_t esc = reply.find("\x1b[");
-  if (esc != std::string::npos && sscanf(reply.c_str() + esc, "\x1b[%d;%dR", &r, &col) == 2) {
+  if (esc != std::string::npos && sscanf(got.c_str() + esc, "\x1b[%d;%dR", &r, &col) == 2) {
     row = r - 1;
     column = col - 1;
+    g_typed_ahead += got.substr(0, esc);
+  } else {
+    g_typed_ahead += got;
   }
 }
 

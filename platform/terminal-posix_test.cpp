@@ -178,3 +178,23 @@ TEST(Terminal, ModeIsRestoredWhenASignalEndsTheProgram) {
   EXPECT_TRUE(after.c_lflag & ECHO);
   close(p.master);
 }
+
+TEST(Terminal, KeysTypedWhileTheCursorIsReadAreKept) {
+  Pty p = Start("C.UTF-8", [] {
+    Say("dir? ");
+    int row = -1, col = -1;
+    GetCursor(row, col);
+    std::string line;
+    bool ok = ReadLine(line);
+    Say("<" + std::to_string(row) + "," + std::to_string(col) + ":" + (ok ? line : "END") + ">");
+    Say("[" + std::to_string(ReadKey()) + "]");
+  });
+  ASSERT_TRUE(WaitFor(p, "\x1b[6n"));
+  Send(p, "c:\\ap\x1b[3;6R");  // typed before the terminal's answer came
+  usleep(100000);
+  Send(p, "ps\ry");
+  ASSERT_TRUE(WaitFor(p, "]"));
+  EXPECT_EQ(Finish(p), 0);
+  EXPECT_NE(p.seen.find("<2,5:c:\\apps>[121]"), std::string::npos) << p.seen;
+  EXPECT_NE(p.seen.find("c:\\ap"), std::string::npos);  // shown although typed unechoed
+}
