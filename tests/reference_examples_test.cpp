@@ -139,6 +139,23 @@ std::string Bytes(const Block& b, const std::string& eol, bool notation) {
   return ToCp437(decoded);
 }
 
+// A script block as a DOS text file; a line `<REPEAT n>text` is n lines.
+std::string Script(const Block& b) {
+  Block expanded = b;
+  expanded.lines.clear();
+  const std::string mark = "<REPEAT ";
+  for (const std::string& line : b.lines) {
+    std::size_t end = line.find('>');
+    if (line.compare(0, mark.size(), mark) == 0 && end != std::string::npos) {
+      std::size_t n = std::stoul(line.substr(mark.size(), end - mark.size()));
+      expanded.lines.insert(expanded.lines.end(), n, line.substr(end + 1));
+    } else {
+      expanded.lines.push_back(line);
+    }
+  }
+  return Bytes(expanded, "\r\n", false);
+}
+
 // A DOS path of the reference (C:\WINDOWS\WIN.INI) on the example's drives,
 // as written: the test makes the host names in the case the block gives.
 std::string HostPath(const std::map<char, std::string>& drives, const std::string& dos) {
@@ -184,7 +201,7 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
   for (const Block& b : ex.blocks) {
     if (b.kind == "install.inf") {
       if (b.arg == "no-command-processor") comspec = s.Path("no-such-program");
-      if (b.arg != "none") s.Write("a/install.inf", Bytes(b, "\r\n", false));
+      if (b.arg != "none") s.Write("a/install.inf", Script(b));
     } else if (b.kind == "answers") {
       answers = Bytes(b, "\n", false);
     } else if (b.kind == "file") {
