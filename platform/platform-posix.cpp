@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -425,17 +426,23 @@ bool ParseMode(const char* mode, FileMode& m) {
 struct PlatformFile {
   int fd = -1;
   bool text = true;
-  bool failed = false;  // a write went wrong; reported by CloseFile
+  bool failed = false;  // a read or write went wrong; reported by FileFailed
   bool at_ctrl_z = false;
-  off_t offset = 0;     // the descriptor's position on disk
-  std::string rbuf;     // bytes read ahead, from offset - rbuf.size()
-  std::size_t rpos = 0;
-  std::string wbuf;     // bytes to be written at offset
+  off_t offset = 0;        // the descriptor's position on disk
+  std::vector<char> rbuf;  // bytes read ahead: [rbeg, rend) lie before offset
+  std::size_t rbeg = 0, rend = 0;
+  // A large file that is read is mapped instead: the map is then the
+  // read-ahead buffer, from the start of the file to its end.
+  char* map = nullptr;
+  std::size_t map_size = 0;
+  std::size_t zpos = std::string::npos;  // a Ctrl-Z among them (text mode)
+  std::string wbuf;        // bytes to be written at offset
 };
 
 namespace {
 
 const std::size_t kFileBuffer = 1 << 16;
+const std::size_t kReadBuffer = 1 << 18;
 
 bool FlushWrites(PlatformFile* f) {
   std::size_t done = 0;
@@ -454,36 +461,60 @@ bool FlushWrites(PlatformFile* f) {
   return ok;
 }
 
+const char* ReadData(const PlatformFile* f) { return f->map ? f->map : f->rbuf.data(); }
+
+// Gives up the mapping: reading goes on through the descriptor.
+void Unmap(PlatformFile* f) {
+  if (!f->map) return;
+  munmap(f->map, f->map_size);
+  f->map = nullptr;
+  f->map_size = 0;
+}
+
 // Drops read-ahead bytes so that the descriptor stands at the logical
 // position again (before a write, or a seek).
 void DropReadAhead(PlatformFile* f) {
-  std::size_t unread = f->rbuf.size() - f->rpos;
+  if (f->map) {
+    f->offset = static_cast<off_t>(f->rbeg);
+    lseek(f->fd, f->offset, SEEK_SET);
+    Unmap(f);
+    f->rbeg = f->rend = 0;
+    f->zpos = std::string::npos;
+    return;
+  }
+  std::size_t unread = f->rend - f->rbeg;
   if (unread > 0) {
     f->offset -= static_cast<off_t>(unread);
     lseek(f->fd, f->offset, SEEK_SET);
   }
-  f->rbuf.clear();
-  f->rpos = 0;
+  f->rbeg = f->rend = 0;
+  f->zpos = std::string::npos;
 }
 
 // Reads more bytes behind the unread ones. False when none came.
 bool Fill(PlatformFile* f) {
+  if (f->map) return false;  // the whole file is there already
   if (!f->wbuf.empty()) FlushWrites(f);
-  if (f->rpos > 0) {
-    f->rbuf.erase(0, f->rpos);
-    f->rpos = 0;
+  if (f->rbeg > 0) {
+    std::size_t unread = f->rend - f->rbeg;
+    if (unread > 0) memmove(f->rbuf.data(), f->rbuf.data() + f->rbeg, unread);
+    if (f->zpos != std::string::npos) f->zpos -= f->rbeg;
+    f->rend = unread;
+    f->rbeg = 0;
   }
-  std::size_t old = f->rbuf.size();
-  f->rbuf.resize(old + kFileBuffer);
+  if (f->rbuf.size() < kReadBuffer) f->rbuf.resize(kReadBuffer);
+  if (f->rend == f->rbuf.size()) f->rbuf.resize(f->rbuf.size() * 2);  // one long line
   ssize_t n;
   do {
-    n = read(f->fd, &f->rbuf[old], kFileBuffer);
+    n = read(f->fd, f->rbuf.data() + f->rend, f->rbuf.size() - f->rend);
   } while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    f->rbuf.resize(old);
-    return false;
+  if (n < 0) f->failed = true;
+  if (n <= 0) return false;
+  if (f->text && f->zpos == std::string::npos) {
+    const void* z = memchr(f->rbuf.data() + f->rend, 26, static_cast<std::size_t>(n));
+    if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - f->rbuf.data());
   }
-  f->rbuf.resize(old + static_cast<std::size_t>(n));
+  f->rend += static_cast<std::size_t>(n);
   f->offset += n;
   return true;
 }
@@ -833,6 +864,23 @@ PlatformFile* OpenFile(const std::string& path, const char* mode) {
   PlatformFile* f = new PlatformFile;
   f->fd = fd;
   f->text = m.text;
+  // Reading a large file through a map saves copying it into the process.
+  const off_t kMapFrom = 1 << 20;
+  if (m.read && exists && S_ISREG(st.st_mode) && st.st_size >= kMapFrom) {
+    void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                     MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (map != MAP_FAILED) {
+      f->map = static_cast<char*>(map);
+      f->map_size = static_cast<std::size_t>(st.st_size);
+      f->rbeg = 0;
+      f->rend = f->map_size;
+      f->offset = static_cast<off_t>(f->map_size);
+      if (f->text) {
+        const void* z = memchr(f->map, 26, f->map_size);
+        if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - f->map);
+      }
+    }
+  }
   return f;
 }
 
@@ -843,56 +891,73 @@ bool ReadFileLine(PlatformFile* f, std::size_t limit, std::string& line) {
   if (limit == 0) {
     // Whole lines, a buffer at a time.
     for (;;) {
-      if (f->rpos == f->rbuf.size() && !Fill(f)) break;
-      const char* begin = f->rbuf.data() + f->rpos;
-      std::size_t avail = f->rbuf.size() - f->rpos;
+      if (f->rbeg == f->rend && !Fill(f)) break;
+      const char* begin = ReadData(f) + f->rbeg;
+      std::size_t avail = f->rend - f->rbeg;
+      // A Ctrl-Z ends the text; nothing behind it is read.
+      if (f->zpos != std::string::npos) avail = f->zpos - f->rbeg;
       const char* nl = static_cast<const char*>(memchr(begin, '\n', avail));
-      std::size_t len = nl ? static_cast<std::size_t>(nl - begin) : avail;
-      if (f->text) {
-        const char* z = static_cast<const char*>(memchr(begin, 26, len));
-        if (z) {
-          line.append(begin, static_cast<std::size_t>(z - begin));
-          f->rpos += static_cast<std::size_t>(z - begin);
-          f->at_ctrl_z = true;
-          return !line.empty();
-        }
+      if (!nl && f->zpos != std::string::npos) {
+        line.append(begin, avail);
+        f->rbeg += avail;
+        f->at_ctrl_z = true;
+        return !line.empty();
       }
+      std::size_t len = nl ? static_cast<std::size_t>(nl - begin) : avail;
       line.append(begin, len);
-      f->rpos += len;
+      f->rbeg += len;
       if (nl) {
         if (f->text && !line.empty() && line.back() == '\r') line.pop_back();
         line += '\n';
-        f->rpos += 1;
+        f->rbeg += 1;
         return true;
       }
     }
     return !line.empty();
   }
   while (line.size() + 1 < limit) {
-    if (f->rpos == f->rbuf.size() && !Fill(f)) break;
-    char c = f->rbuf[f->rpos];
+    if (f->rbeg == f->rend && !Fill(f)) break;
+    char c = ReadData(f)[f->rbeg];
     if (f->text && c == 26) {
       f->at_ctrl_z = true;
       break;
     }
     if (f->text && c == '\r') {
-      if (f->rpos + 1 == f->rbuf.size()) Fill(f);
-      if (f->rpos + 1 < f->rbuf.size() && f->rbuf[f->rpos + 1] == '\n') {
-        f->rpos += 1;  // CR LF is one line feed
+      if (f->rbeg + 1 == f->rend) Fill(f);
+      if (f->rbeg + 1 < f->rend && ReadData(f)[f->rbeg + 1] == '\n') {
+        f->rbeg += 1;  // CR LF is one line feed
         continue;
       }
     }
     line += c;
-    f->rpos += 1;
+    f->rbeg += 1;
     if (c == '\n') break;
   }
   return !line.empty();
 }
 
+bool FileFailed(PlatformFile* f) { return !f || f->failed; }
+
 bool WriteBytes(PlatformFile* f, const void* bytes, std::size_t count) {
   if (!f) return false;
   DropReadAhead(f);
   f->at_ctrl_z = false;
+  if (f->wbuf.empty() && count >= kFileBuffer) {
+    // A large run goes out as it is, without a copy.
+    std::size_t done = 0;
+    const char* p = static_cast<const char*>(bytes);
+    while (done < count) {
+      ssize_t n = write(f->fd, p + done, count - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        f->failed = true;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    f->offset += static_cast<off_t>(done);
+    return !f->failed;
+  }
   f->wbuf.append(static_cast<const char*>(bytes), count);
   if (f->wbuf.size() >= kFileBuffer) return FlushWrites(f);
   return !f->failed;
@@ -921,14 +986,20 @@ bool WriteText(PlatformFile* f, const std::string& text) {
 long TellFile(PlatformFile* f) {
   if (!f) return -1;
   return static_cast<long>(f->offset + static_cast<off_t>(f->wbuf.size()) -
-                           static_cast<off_t>(f->rbuf.size() - f->rpos));
+                           static_cast<off_t>(f->rend - f->rbeg));
 }
 
 bool SeekFile(PlatformFile* f, long position) {
   if (!f || position < 0) return false;
+  if (f->map && static_cast<std::size_t>(position) <= f->map_size) {
+    f->rbeg = static_cast<std::size_t>(position);
+    f->at_ctrl_z = false;
+    return true;
+  }
+  if (f->map) DropReadAhead(f);
   if (!f->wbuf.empty()) FlushWrites(f);
-  f->rbuf.clear();
-  f->rpos = 0;
+  f->rbeg = f->rend = 0;
+  f->zpos = std::string::npos;
   f->at_ctrl_z = false;
   off_t r = lseek(f->fd, static_cast<off_t>(position), SEEK_SET);
   if (r < 0) {
@@ -937,6 +1008,48 @@ bool SeekFile(PlatformFile* f, long position) {
   }
   f->offset = r;
   return true;
+}
+
+bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to) {
+  if (!from || !to || position < 0 || count < 0) return false;
+  if (!to->wbuf.empty() && !FlushWrites(to)) return false;
+  DropReadAhead(to);
+  to->at_ctrl_z = false;
+  off_t in = static_cast<off_t>(position);
+  std::size_t left = static_cast<std::size_t>(count);
+  bool kernel_copy = true;
+  while (left > 0) {
+    ssize_t n = -1;
+    if (kernel_copy) {
+      // The kernel copies within its own caches, as cp does.
+      n = copy_file_range(from->fd, &in, to->fd, nullptr, left, 0);
+      if (n < 0 && errno != EINTR) {
+        kernel_copy = false;
+        continue;
+      }
+      if (n == 0) break;  // the file is shorter than asked
+    } else if (from->map && static_cast<std::size_t>(in) + left <= from->map_size) {
+      n = write(to->fd, from->map + in, left);
+      if (n > 0) in += n;
+    } else {
+      char buf[1 << 16];
+      ssize_t got = pread(from->fd, buf, left < sizeof buf ? left : sizeof buf, in);
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        break;
+      }
+      n = write(to->fd, buf, static_cast<std::size_t>(got));
+      if (n > 0) in += n;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    left -= static_cast<std::size_t>(n);
+    to->offset += n;
+  }
+  if (left > 0) to->failed = true;
+  return left == 0;
 }
 
 bool TruncateFile(PlatformFile* f) {
@@ -949,6 +1062,7 @@ bool TruncateFile(PlatformFile* f) {
 
 bool CloseFile(PlatformFile* f) {
   if (!f) return false;
+  Unmap(f);
   bool ok = f->wbuf.empty() || FlushWrites(f);
   ok = !f->failed && ok;
   if (close(f->fd) != 0) ok = false;

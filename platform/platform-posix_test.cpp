@@ -410,3 +410,64 @@ TEST(DurableReplacement, SyncFolderAndSameFile) {
   EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"));
   EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\C.TXT"));
 }
+
+TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
+  // Large files are read through a map; what a caller sees must not change.
+  Scratch s;
+  std::string disk, lf;
+  std::vector<std::string> want;
+  for (int i = 0; ; ++i) {
+    std::string text = "line " + std::to_string(i) + (i % 7 == 0 ? "\rcr" : "");
+    const char* end = i % 3 == 0 ? "\n" : "\r\n";
+    if (disk.size() > (3u << 20)) {
+      disk += "tail\x1a" "hidden\r\n";
+      want.push_back("tail");
+      break;
+    }
+    disk += text + end;
+    want.push_back(text + "\n");
+  }
+  s.Write("big.txt", disk);
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_EQ(ReadLines("BIG.TXT", "r"), want);
+  EXPECT_EQ(ReadLines("BIG.TXT", "r+", 300), want);  // lines are short: the limit cuts none
+
+  PlatformFile* f = OpenFile("BIG.TXT", "r+");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  long second = TellFile(f);
+  EXPECT_EQ(second, 10);  // "line 0\rcr\n" on disk
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  ASSERT_TRUE(SeekFile(f, second));
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, want[1]);
+  EXPECT_TRUE(WriteText(f, "X\n"));  // a write after reading lands after the line
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_TRUE(CloseFile(f));
+  std::string after = s.Read("big.txt");
+  EXPECT_EQ(after.substr(0, 21), "line 0\rcr\nline 1\r\nX\r\n");
+  EXPECT_EQ(after.size(), disk.size());
+}
+
+TEST(Files, AReadErrorIsNotTheEndOfTheFile) {
+  // Reading this process's memory file from its start fails with an I/O
+  // error: the reader must say so, not report an ordinary end.
+  UseDrives("P=/proc/self", "/");
+  PlatformFile* f = OpenFile("P:\\MEM", "r");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  EXPECT_FALSE(ReadFileLine(f, 0, line));
+  EXPECT_TRUE(FileFailed(f));
+  CloseFile(f);
+
+  Scratch s;
+  s.Write("ok.txt", "a\r\n");
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* g = OpenFile("OK.TXT", "r");
+  ASSERT_NE(g, nullptr);
+  while (ReadFileLine(g, 0, line)) {
+  }
+  EXPECT_FALSE(FileFailed(g));
+  EXPECT_TRUE(CloseFile(g));
+}

@@ -75,9 +75,15 @@ PlatformFile* OpenFile(const std::string& path, const char* mode);
 bool ReadFileLine(PlatformFile* file, std::size_t limit, std::string& line);
 bool WriteText(PlatformFile* file, const std::string& text);
 bool WriteBytes(PlatformFile* file, const void* bytes, std::size_t count);
+// True once a read or a write of the file went wrong: a read error is not
+// the end of the file.
+bool FileFailed(PlatformFile* file);
 // Byte positions on disk, in every mode.
 long TellFile(PlatformFile* file);
 bool SeekFile(PlatformFile* file, long position);
+// Writes `count` bytes of `from`, as they lie on disk from byte `position`
+// on, to `to` at its current position, without translating them.
+bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to);
 // Cuts the file at the current position: it ends where the last write ended.
 bool TruncateFile(PlatformFile* file);
 // Flushes and closes; false when the flush or the close failed.

@@ -29,6 +29,7 @@ Pty Start(const char* lang, const std::function<void()>& body) {
   struct winsize ws = {25, 80, 0, 0};
   p.pid = forkpty(&p.master, nullptr, nullptr, &ws);
   if (p.pid == 0) {
+    if (chdir("/") != 0) _exit(4);
     setenv("LANG", lang, 1);
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");

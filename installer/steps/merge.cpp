@@ -80,10 +80,20 @@ const std::size_t kBatch = 1 << 16;
 
 bool Flush(MergeFiles& files);
 
+// Hands the run of INI bytes that waits to be copied to the work file.
+bool FlushRun(MergeFiles& files) {
+  if (!files.failed && files.run_end > files.run_begin &&
+      !CopyBytes(files.ini, files.run_begin, files.run_end - files.run_begin, files.work)) {
+    files.failed = true;
+  }
+  files.run_begin = files.run_end = 0;
+  return !files.failed;
+}
+
 // Writes one line as ReadFileLine gave it: its only line feed, if any, is
 // its last character.
 bool PutLine(MergeFiles& files, const std::string& line) {
-  if (files.failed) return false;
+  if (files.failed || !FlushRun(files)) return false;
   if (line.back() == '\n') {
     files.out.append(line.data(), line.size() - 1);
     files.out.append("\r\n", 2);
@@ -97,6 +107,7 @@ bool PutLine(MergeFiles& files, const std::string& line) {
 
 // Hands the collected bytes to the work file.
 bool Flush(MergeFiles& files) {
+  FlushRun(files);
   if (!files.failed && !files.out.empty() &&
       !WriteBytes(files.work, files.out.data(), files.out.size())) {
     files.failed = true;
@@ -109,6 +120,7 @@ bool Flush(MergeFiles& files) {
 // collected and written a batch at a time: one copy per line, not two.
 bool Put(MergeFiles& files, const std::string& text) {
   if (text.empty() || files.failed) return !files.failed;
+  if (!FlushRun(files)) return false;
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -125,15 +137,36 @@ bool Put(MergeFiles& files, const std::string& text) {
   return files.out.size() < kBatch || Flush(files);
 }
 
+// Writes a line that the INI file held from disk position `before` to
+// `after`. Most lines are on disk exactly as they are to be written (they
+// end in CR LF, or have no line end); runs of those are copied as bytes,
+// which spares translating every line twice.
+bool PassLine(MergeFiles& files, const std::string& line, long before, long after) {
+  bool ends = line.back() == '\n';
+  long size = static_cast<long>(line.size());
+  if (after - before != (ends ? size + 1 : size)) return PutLine(files, line);
+  if (files.failed) return false;
+  if (!files.out.empty() && !Flush(files)) return false;
+  if (files.run_end != before || files.run_end == files.run_begin) {
+    if (!FlushRun(files)) return false;
+    files.run_begin = before;
+  }
+  files.run_end = after;
+  files.open_line = !ends;
+  return true;
+}
+
 // The lines of one [EXTENSIONS] section after its header: VLQ lines left
 // out, the association text in place of the blank line that ends the
 // section, or after its last line when that holds a key.
 void CopyExtensions(MergeFiles& files, const std::string& association) {
   std::string line, kept;
   bool have_kept = false;
+  long kept_before = 0, kept_after = 0;
   for (;;) {
     long before = TellFile(files.ini);
     if (!ReadFileLine(files.ini, 0, line)) break;
+    long after = TellFile(files.ini);
     std::size_t b, e;
     TokenSpan(line, b, e);
     if (b < e && line[b] == '[') {
@@ -143,12 +176,14 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
     if (SpanIs(line, b, e, kVlq)) continue;
     // The newest kept line is held back until the next one shows that it
     // is not the last.
-    if (have_kept && !PutLine(files, kept)) return;
+    if (have_kept && !PassLine(files, kept, kept_before, kept_after)) return;
     kept.swap(line);
     have_kept = true;
+    kept_before = before;
+    kept_after = after;
   }
   if (have_kept && !BlankLine(kept)) {
-    if (!PutLine(files, kept)) return;
+    if (!PassLine(files, kept, kept_before, kept_after)) return;
   }
   // The association text starts a line of its own.
   if (files.open_line && !Put(files, "\n")) return;
@@ -186,9 +221,12 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   }
   may_start[static_cast<unsigned char>(']')] = true;
   std::string line;
-  while (!files.failed && ReadFileLine(files.ini, 0, line)) {
+  for (;;) {
+    long before = TellFile(files.ini);
+    if (files.failed || !ReadFileLine(files.ini, 0, line)) break;
+    long after = TellFile(files.ini);
     if (!may_start[static_cast<unsigned char>(line[0])]) {
-      if (!PutLine(files, line)) return;
+      if (!PassLine(files, line, before, after)) return;
       continue;
     }
     std::size_t b, e;
@@ -204,7 +242,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       DropSection(files);
       continue;
     }
-    if (!PutLine(files, line)) return;
+    if (!PassLine(files, line, before, after)) return;
     if (SpanIs(line, b, e, kExtensions)) CopyExtensions(files, association);
   }
 }
@@ -324,6 +362,13 @@ int RunMergeSection(Run& run, const Section& section) {
   // The new text must be whole on the disk before it may replace anything:
   // a full disk leaves the INI file and its backup as they were.
   Flush(files);
+  // A read error is not the end of the INI file: a short copy must not
+  // replace it.
+  if (FileFailed(files.ini)) {
+    Abandon(files, work_name);
+    PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
+    return 0;
+  }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) {
