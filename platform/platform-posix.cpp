@@ -116,8 +116,8 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
   return found;
 }
 
-bool ParseDrives(const char* spec, const std::string& cwd, std::string& error) {
-  std::string all(spec);
+bool ParseDrives(const char* mapping, const std::string& cwd, std::string& error) {
+  std::string all(mapping);
   std::size_t start = 0;
   while (start <= all.size()) {
     std::size_t end = all.find(';', start);
@@ -531,9 +531,9 @@ bool PlatformInit(std::string& error) {
     error = "cannot read the working directory";
     return false;
   }
-  const char* spec = getenv("DOS_DRIVES");
-  if (spec && *spec) {
-    if (!ParseDrives(spec, cwd, error)) return false;
+  const char* mapping = getenv("DOS_DRIVES");
+  if (mapping && *mapping) {
+    if (!ParseDrives(mapping, cwd, error)) return false;
     if (g_drive_order.empty()) {
       error = "DOS_DRIVES maps no drive";
       return false;

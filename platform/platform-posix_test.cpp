@@ -70,7 +70,7 @@ TEST(Drives, BadEntriesAreRefusedWithTheirText) {
   Scratch s;
   ASSERT_EQ(chdir(s.root.c_str()), 0);
   struct Case {
-    std::string spec;
+    std::string mapping;
     std::string named;
   } cases[] = {
       {"C", "'C'"},
@@ -81,9 +81,9 @@ TEST(Drives, BadEntriesAreRefusedWithTheirText) {
       {"C=" + s.root + ";c=" + s.root, "'c=" + s.root + "'"},
   };
   for (const Case& c : cases) {
-    setenv("DOS_DRIVES", c.spec.c_str(), 1);
+    setenv("DOS_DRIVES", c.mapping.c_str(), 1);
     std::string error;
-    EXPECT_FALSE(PlatformInit(error)) << c.spec;
+    EXPECT_FALSE(PlatformInit(error)) << c.mapping;
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
   }
   unsetenv("DOS_DRIVES");

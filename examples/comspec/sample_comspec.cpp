@@ -60,9 +60,9 @@ bool IsFile(const std::string& path) {
 
 // The host directory of each drive letter, from DOS_DRIVES.
 bool DriveRoot(char letter, std::string& root) {
-  const char* spec = getenv("DOS_DRIVES");
-  if (!spec) return false;
-  std::string all(spec);
+  const char* mapping = getenv("DOS_DRIVES");
+  if (!mapping) return false;
+  std::string all(mapping);
   std::size_t start = 0;
   while (start <= all.size()) {
     std::size_t end = all.find(';', start);
