@@ -3,6 +3,7 @@
 #include "platform_actions.h"
 
 #include <sstream>
+#include <utility>
 
 namespace grplink {
 
@@ -48,9 +49,10 @@ Queued AnswerFrom(WindowId server) {
 World& TheWorld() { return g_world; }
 
 void Reset(GrplinkState& state, const Script& script) {
-    g_world = World{};
-    g_world.script = script;
-    g_world.state = &state;
+    World fresh;
+    fresh.script = script;
+    fresh.state = &state;
+    std::swap(g_world, fresh);
 }
 
 AtomId AtomFor(const std::string& name) {
