@@ -48,8 +48,17 @@ for program in "$installer" "$comspec"; do
 done
 
 # A fresh C: drive for every run: the seed's WINDOWS folder, nothing else.
+# Only a folder that an earlier demo made (a marker file stands beside it)
+# is emptied; anything else of that name is left alone.
+drive_c=${drive_c%/}
+marker=$drive_c.demo-drive
+if [ -e "$drive_c" ] && [ ! -f "$marker" ]; then
+  echo "demo.sh: $drive_c exists and was not made by the demo; not touching it" >&2
+  exit 1
+fi
 rm -rf "$drive_c"
 mkdir -p "$drive_c"
+: > "$marker"
 cp -R "$root/examples/seed/." "$drive_c/"
 disk=$root/examples/disk
 
