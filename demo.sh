@@ -52,7 +52,7 @@ done
 # is emptied; anything else of that name is left alone.
 drive_c=${drive_c%/}
 marker=$drive_c.demo-drive
-if [ -e "$drive_c" ] && [ ! -f "$marker" ]; then
+if [ -e "$drive_c" ] && [ ! -f "$marker" ] && [ "$drive_c" != "$build/drive-c" ]; then
   echo "demo.sh: $drive_c exists and was not made by the demo; not touching it" >&2
   exit 1
 fi
