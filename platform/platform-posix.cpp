@@ -936,6 +936,27 @@ bool ReadFileLine(PlatformFile* f, std::size_t limit, std::string& line) {
   return !line.empty();
 }
 
+long SkipPlainLines(PlatformFile* f, const bool wanted[256]) {
+  if (!f || f->at_ctrl_z || !f->text) return TellFile(f);
+  if (!f->wbuf.empty()) FlushWrites(f);
+  for (;;) {
+    const char* data = ReadData(f);
+    std::size_t end = f->zpos != std::string::npos ? f->zpos : f->rend;
+    std::size_t at = f->rbeg;
+    while (at < end && !wanted[static_cast<unsigned char>(data[at])]) {
+      const char* nl = static_cast<const char*>(memchr(data + at, '\n', end - at));
+      if (!nl) break;
+      std::size_t lf = static_cast<std::size_t>(nl - data);
+      if (lf == at || data[lf - 1] != '\r') break;  // a bare line feed reads back otherwise
+      at = lf + 1;
+    }
+    f->rbeg = at;
+    // A line cut by the end of the buffer is looked at again after a fill.
+    if (at < end || f->zpos != std::string::npos || !Fill(f)) break;
+  }
+  return TellFile(f);
+}
+
 bool FileFailed(PlatformFile* f) { return !f || f->failed; }
 
 bool WriteBytes(PlatformFile* f, const void* bytes, std::size_t count) {

@@ -471,3 +471,30 @@ TEST(Files, AReadErrorIsNotTheEndOfTheFile) {
   EXPECT_FALSE(FileFailed(g));
   EXPECT_TRUE(CloseFile(g));
 }
+
+TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
+  bool wanted[256] = {};
+  wanted[static_cast<unsigned char>('[')] = true;
+  for (std::size_t pad : {std::size_t{0}, std::size_t{3} << 20}) {  // read, and mapped
+    SCOPED_TRACE(pad);
+    Scratch s;
+    std::string head(pad, 'x');
+    for (std::size_t i = 60; i < pad; i += 60) head[i] = '\r', head[i + 1] = '\n';
+    if (pad) head.replace(pad - 2, 2, "\r\n");
+    s.Write("f.ini", head + "a=1\r\nb=2\r\n[x]\r\nc\nd\r\n\x1a" "e\r\n");
+    UseDrives("C=" + s.root, s.root);
+    PlatformFile* f = OpenFile("F.INI", "r");
+    ASSERT_NE(f, nullptr);
+    long p = static_cast<long>(pad);
+    EXPECT_EQ(SkipPlainLines(f, wanted), p + 10);  // up to the header
+    std::string line;
+    ASSERT_TRUE(ReadFileLine(f, 0, line));
+    EXPECT_EQ(line, "[x]\n");
+    EXPECT_EQ(SkipPlainLines(f, wanted), p + 15);  // a bare line feed needs a look
+    ASSERT_TRUE(ReadFileLine(f, 0, line));
+    EXPECT_EQ(line, "c\n");
+    EXPECT_EQ(SkipPlainLines(f, wanted), p + 20);  // and so does the Ctrl-Z
+    EXPECT_FALSE(ReadFileLine(f, 0, line));
+    EXPECT_TRUE(CloseFile(f));
+  }
+}

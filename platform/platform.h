@@ -81,6 +81,11 @@ bool FileFailed(PlatformFile* file);
 // Byte positions on disk, in every mode.
 long TellFile(PlatformFile* file);
 bool SeekFile(PlatformFile* file, long position);
+// Passes over whole lines that need no look: each one's first byte is not
+// marked in `wanted` and it ends in CR LF on disk, so that it reads back as
+// it is written. Stops before any other line, a Ctrl-Z or the end. Returns
+// the disk position reached (where it started when no line was passed).
+long SkipPlainLines(PlatformFile* file, const bool wanted[256]);
 // Writes `count` bytes of `from`, as they lie on disk from byte `position`
 // on, to `to` at its current position, without translating them.
 bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to);

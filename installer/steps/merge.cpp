@@ -141,10 +141,8 @@ bool Put(MergeFiles& files, const std::string& text) {
 // `after`. Most lines are on disk exactly as they are to be written (they
 // end in CR LF, or have no line end); runs of those are copied as bytes,
 // which spares translating every line twice.
-bool PassLine(MergeFiles& files, const std::string& line, long before, long after) {
-  bool ends = line.back() == '\n';
-  long size = static_cast<long>(line.size());
-  if (after - before != (ends ? size + 1 : size)) return PutLine(files, line);
+// Adds the INI bytes [before, after) to the run that waits to be copied.
+bool PassBytes(MergeFiles& files, long before, long after) {
   if (files.failed) return false;
   if (!files.out.empty() && !Flush(files)) return false;
   if (files.run_end != before || files.run_end == files.run_begin) {
@@ -152,6 +150,15 @@ bool PassLine(MergeFiles& files, const std::string& line, long before, long afte
     files.run_begin = before;
   }
   files.run_end = after;
+  files.open_line = false;
+  return true;
+}
+
+bool PassLine(MergeFiles& files, const std::string& line, long before, long after) {
+  bool ends = line.back() == '\n';
+  long size = static_cast<long>(line.size());
+  if (after - before != (ends ? size + 1 : size)) return PutLine(files, line);
+  if (!PassBytes(files, before, after)) return false;
   files.open_line = !ends;
   return true;
 }
@@ -223,6 +230,13 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   std::string line;
   for (;;) {
     long before = TellFile(files.ini);
+    // Settings that cannot matter are passed over in bulk and copied as
+    // they are.
+    long plain_end = SkipPlainLines(files.ini, may_start);
+    if (plain_end > before) {
+      if (!PassBytes(files, before, plain_end)) return;
+      before = plain_end;
+    }
     if (files.failed || !ReadFileLine(files.ini, 0, line)) break;
     long after = TellFile(files.ini);
     if (!may_start[static_cast<unsigned char>(line[0])]) {

@@ -481,3 +481,23 @@ TEST(MergeFiles, KeepQuotesIsOffAfterTheSection) {
 }
 
 }  // namespace
+
+TEST(MergeFiles, MixedLineEndsComeOutAsCrLf) {
+  // Lines that are on disk as they will be written are copied as bytes;
+  // the others still go through the text translation. Small files are read
+  // in pieces and large ones through a map: both must give the same text.
+  for (std::size_t pad : {std::size_t{0}, std::size_t{2} << 20}) {
+    SCOPED_TRACE(pad);
+    std::string filler, filler_out;
+    for (std::size_t i = 0; filler.size() < pad; ++i) {
+      std::string key = "k" + std::to_string(i) + "=some value";
+      filler += key + (i % 5 == 0 ? "\n" : "\r\n");
+      filler_out += key + "\r\n";
+    }
+    Scratch s;
+    s.Write("WIN.INI", "[a]\r\n" + filler + "bare=1\nx\ry\r\n[Old]\r\nq=1\r\n[b]\r\nlast");
+    ScriptResult r = RunScript(s, MergeScript({R"(C:\\WIN.INI)", kAssoc, "ERASE: [Old]"}));
+    EXPECT_EQ(r.output, "\fafter");
+    EXPECT_EQ(s.Read("WIN.INI"), "[a]\r\n" + filler_out + "bare=1\r\nx\ry\r\n[b]\r\nlast\r\n");
+  }
+}
