@@ -444,10 +444,11 @@ namespace {
 const std::size_t kFileBuffer = 1 << 16;
 const std::size_t kReadBuffer = 1 << 18;
 
-bool FlushWrites(PlatformFile* f) {
+// Writes bytes at the descriptor's position; false when not all went out.
+bool WriteOut(PlatformFile* f, const char* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < f->wbuf.size()) {
-    ssize_t n = write(f->fd, f->wbuf.data() + done, f->wbuf.size() - done);
+  while (done < size) {
+    ssize_t n = write(f->fd, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       f->failed = true;
@@ -456,7 +457,11 @@ bool FlushWrites(PlatformFile* f) {
     done += static_cast<std::size_t>(n);
   }
   f->offset += static_cast<off_t>(done);
-  bool ok = done == f->wbuf.size();
+  return done == size;
+}
+
+bool FlushWrites(PlatformFile* f) {
+  bool ok = WriteOut(f, f->wbuf.data(), f->wbuf.size());
   f->wbuf.clear();
   return ok;
 }
@@ -965,19 +970,7 @@ bool WriteBytes(PlatformFile* f, const void* bytes, std::size_t count) {
   f->at_ctrl_z = false;
   if (f->wbuf.empty() && count >= kFileBuffer) {
     // A large run goes out as it is, without a copy.
-    std::size_t done = 0;
-    const char* p = static_cast<const char*>(bytes);
-    while (done < count) {
-      ssize_t n = write(f->fd, p + done, count - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        f->failed = true;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    f->offset += static_cast<off_t>(done);
-    return !f->failed;
+    return WriteOut(f, static_cast<const char*>(bytes), count);
   }
   f->wbuf.append(static_cast<const char*>(bytes), count);
   if (f->wbuf.size() >= kFileBuffer) return FlushWrites(f);

@@ -3,14 +3,10 @@
 #include <cctype>
 
 #include "installer/engine/messages.h"
+#include "installer/engine/text.h"
 #include "platform/platform.h"
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool EndsWord(char c) { return c == ' ' || c == ':' || c == '\n'; }
 
@@ -65,7 +61,7 @@ int TryAnswer(Run& run, const std::string& line) {
 }
 
 int DoAction(Run& run, const std::string& action_text) {
-  std::string text = Upper(action_text);
+  std::string text = UpperText(action_text);
   std::size_t start = text.find_first_not_of(':');
   if (start == std::string::npos) start = text.size();
   std::size_t end = text.find_first_of(":\n", start);
@@ -86,9 +82,9 @@ int DoAction(Run& run, const std::string& action_text) {
 }
 
 int FindLabel(const Run& run, const std::string& label) {
-  std::string wanted = Upper(label);
+  std::string wanted = UpperText(label);
   for (int i = 0; i <= run.last_section; ++i) {
-    if (Upper(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
+    if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
   }
   PutText("No match label, ERROR in the spect file.\n");
   return -1;

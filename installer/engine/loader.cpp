@@ -1,4 +1,5 @@
 #include "installer/engine/loader.h"
+#include "installer/engine/text.h"
 
 #include <cctype>
 
@@ -7,11 +8,6 @@
 namespace {
 
 const char* const kKeywords[] = {"[QUESTIONS", "[DOS", "[CONFIRM", "[MERGE", "[FATALERROR"};
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -27,7 +23,7 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   std::size_t start = line.find_first_not_of(']');
   if (start == std::string::npos) return false;
   std::size_t end = line.find(']', start);
-  std::string key = Upper(line.substr(start, end == std::string::npos ? std::string::npos
+  std::string key = UpperText(line.substr(start, end == std::string::npos ? std::string::npos
                                                                       : end - start));
   for (const char* keyword : kKeywords) {
     if (key == keyword) {

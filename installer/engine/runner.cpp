@@ -17,6 +17,25 @@ namespace {
 
 char FirstChar(const std::string& line) { return line.empty() ? '\0' : line[0]; }
 
+// Lines that [QUESTIONS] and [CONFIRM] sections treat alike: display
+// lines, comments and key waits. 1 when the line was one of them, 0 when
+// the run must stop, -1 when it is of another kind.
+int CommonLine(Run& run, const std::string& line) {
+  switch (FirstChar(line)) {
+    case '"':
+      run.work = line;
+      ShowStr(run, run.work);
+      return 1;
+    case ';':
+      return 1;
+    case '?':
+      run.work = line;
+      return GetAnswer(run, run.work) ? 1 : 0;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 int QuestionWalk(Run& run, const Section& section) {
@@ -24,30 +43,19 @@ int QuestionWalk(Run& run, const Section& section) {
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     const std::string& line = LineText(run, n);
-    switch (FirstChar(line)) {
-      case '"':
-        run.work = line;
-        ShowStr(run, run.work);
-        break;
-      case ';':
-        break;
-      case '?':
-        run.work = line;
-        if (!GetAnswer(run, run.work)) return kSectionStop;
-        break;
-      case '%': {
-        int r = AskPath(run, n);
-        if (r < 0) return kSectionNoMemory;
-        if (r == 0) return kSectionStop;
-        ++n;  // the default line belongs to the question
-        break;
-      }
-      default:
-        // After a go-to the rest of the section is still walked.
-        run.work = line;
-        if (TryAnswer(run, run.work) == kAnswerStop) return kSectionStop;
-        break;
+    int common = CommonLine(run, line);
+    if (common == 0) return kSectionStop;
+    if (common == 1) continue;
+    if (FirstChar(line) == '%') {
+      int r = AskPath(run, n);
+      if (r < 0) return kSectionNoMemory;
+      if (r == 0) return kSectionStop;
+      ++n;  // the default line belongs to the question
+      continue;
     }
+    // After a go-to the rest of the section is still walked.
+    run.work = line;
+    if (TryAnswer(run, run.work) == kAnswerStop) return kSectionStop;
   }
   return kSectionDone;
 }
@@ -57,29 +65,17 @@ int ConfirmWalk(Run& run, const Section& section) {
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     const std::string& line = LineText(run, n);
-    switch (FirstChar(line)) {
-      case '"':
-        run.work = line;
-        ShowStr(run, run.work);
-        break;
-      case ';':
-        break;
-      case '?':
-        run.work = line;
-        if (!GetAnswer(run, run.work)) return kSectionStop;
-        break;
-      case '&':
-      case '@':
-        CheckLine(run, line);
-        break;
-      default: {
-        run.work = line;
-        int r = TryAnswer(run, run.work);
-        if (r == kAnswerStop) return kSectionStop;
-        if (r == kAnswerGoTo) return kSectionDone;  // the section ends at once
-        break;
-      }
+    int common = CommonLine(run, line);
+    if (common == 0) return kSectionStop;
+    if (common == 1) continue;
+    if (FirstChar(line) == '&' || FirstChar(line) == '@') {
+      CheckLine(run, line);
+      continue;
     }
+    run.work = line;
+    int r = TryAnswer(run, run.work);
+    if (r == kAnswerStop) return kSectionStop;
+    if (r == kAnswerGoTo) return kSectionDone;  // the section ends at once
   }
   return kSectionDone;
 }

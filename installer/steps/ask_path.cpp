@@ -2,6 +2,7 @@
 
 #include "installer/engine/expand.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -9,35 +10,12 @@ namespace {
 // A variable's value holds at most this many characters.
 const std::size_t kMaxValue = 255;
 
-void UpperInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
 // One 8.3 component: at most 8 characters before the first dot and 3 after
 // it; further dots belong to the extension.
 std::string ShortName(const std::string& piece) {
   std::size_t dot = piece.find('.');
   if (dot == std::string::npos) return piece.substr(0, 8);
   return piece.substr(0, dot).substr(0, 8) + "." + piece.substr(dot + 1, 3);
-}
-
-// Takes the next piece of `text` from `pos` on, as strtok does: separators
-// in front are passed over, the piece ends at the next separator, and that
-// one separator is consumed. False when only separators are left.
-bool NextPiece(const std::string& text, std::size_t& pos, const char* separators,
-               std::string& piece) {
-  std::size_t start = text.find_first_not_of(separators, pos);
-  if (start == std::string::npos) {
-    pos = text.size();
-    return false;
-  }
-  std::size_t end = text.find_first_of(separators, start);
-  if (end == std::string::npos) end = text.size();
-  piece = text.substr(start, end - start);
-  pos = end < text.size() ? end + 1 : end;
-  return true;
 }
 
 // The value ends at the first line feed that follows a character other
@@ -63,13 +41,13 @@ void ChkPath(std::string& value) {
   std::size_t pos = 0;
   std::string piece;
   // Only the first piece ends at a colon: a later colon is part of a name.
-  if (NextPiece(value, pos, ":\\\n", piece)) {
+  if (NextToken(value, pos, ":\\\n", piece)) {
     if (piece.size() < 3) {
       result = std::string(1, piece[0]) + ":";
     } else {
       result = "\\" + piece;
     }
-    while (NextPiece(value, pos, "\\\n", piece)) result += "\\" + ShortName(piece);
+    while (NextToken(value, pos, "\\\n", piece)) result += "\\" + ShortName(piece);
   }
   value = result;
 }

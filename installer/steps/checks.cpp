@@ -3,24 +3,10 @@
 #include <cstdint>
 
 #include "installer/engine/expand.h"
+#include "installer/engine/text.h"
 #include "platform/platform.h"
 
 namespace {
-
-// The next word of `text` from `pos` on, as strtok takes it.
-bool NextWord(const std::string& text, std::size_t& pos, const char* separators,
-              std::string& word) {
-  std::size_t start = text.find_first_not_of(separators, pos);
-  if (start == std::string::npos) {
-    pos = text.size();
-    return false;
-  }
-  std::size_t end = text.find_first_of(separators, start);
-  if (end == std::string::npos) end = text.size();
-  word = text.substr(start, end - start);
-  pos = end < text.size() ? end + 1 : end;
-  return true;
-}
 
 // A signed decimal number as atol reads it, formed in 32 bits: blanks in
 // front, a sign, digits up to the first other character; it wraps when too
@@ -50,8 +36,8 @@ int ChkExist(const std::string& path) {
 int ChkSpace(const std::string& text) {
   std::size_t pos = 0;
   std::string path, count_word;
-  if (!NextWord(text, pos, " ", path)) return 0;
-  int32_t required = NextWord(text, pos, " \n", count_word) ? ReadCount(count_word) : 0;
+  if (!NextToken(text, pos, " ", path)) return 0;
+  int32_t required = NextToken(text, pos, " \n", count_word) ? ReadCount(count_word) : 0;
 
   // The drive is the path's first character that is not a colon, not
   // folded: a lower-case letter names no drive.

@@ -3,15 +3,10 @@
 #include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/runner.h"
+#include "installer/engine/text.h"
 #include "platform/platform.h"
 
 namespace {
-
-void UpperInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
 
 // The text cut at the first space that follows its first non-space
 // character. Only a space cuts; a tab stays part of the word.

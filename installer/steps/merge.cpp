@@ -3,16 +3,11 @@
 #include <cstring>
 
 #include "installer/engine/expand.h"
+#include "installer/engine/text.h"
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string UpperText(std::string text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
 
 // The text before the first colon (all of it without one) is `word`, in any
 // case; `rest` is then what follows the colon.
@@ -22,7 +17,7 @@ bool Keyword(const std::string& line, const char* word, std::string& rest) {
   std::size_t n = std::strlen(word);
   if (end != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (Upper(line[i]) != word[i]) return false;
+    if (UpperChar(line[i]) != word[i]) return false;
   }
   rest = colon == std::string::npos ? std::string() : line.substr(colon + 1);
   return true;
@@ -42,7 +37,7 @@ bool SpanIs(const std::string& line, std::size_t begin, std::size_t end,
             const std::string& upper) {
   if (end - begin != upper.size()) return false;
   for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (Upper(line[begin + i]) != upper[i]) return false;
+    if (UpperChar(line[begin + i]) != upper[i]) return false;
   }
   return true;
 }
