@@ -29,7 +29,7 @@ if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && have apt-get; then
     echo "== installing: ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    apt-get update -qq || echo "== apt-get update failed; trying the install anyway"
     apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null || \
       echo "== could not install some of: ${need[*]} (the tests that need them are skipped)"
   else
