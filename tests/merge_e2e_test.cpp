@@ -19,15 +19,6 @@
 
 namespace {
 
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 const char kWinIni[] =
     "[windows]\n"
     "load=\n"

@@ -18,15 +18,6 @@
 
 namespace {
 
-// Fixtures are written with line feeds; on disk a line end is CR LF.
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // A script whose [MERGE] section has `lines`, followed by a section that
 // shows "after" so that a test sees whether the run went on.

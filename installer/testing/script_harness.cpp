@@ -53,6 +53,15 @@ bool Scratch::Exists(const std::string& rel) const {
 
 void Scratch::MakeDirs(const std::string& rel) const { fs::create_directories(Path(rel)); }
 
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 void UseDrives(const std::string& dos_drives, const std::string& cwd) {
   if (dos_drives.empty()) {
     unsetenv("DOS_DRIVES");

@@ -23,6 +23,9 @@ struct Scratch {
   void MakeDirs(const std::string& rel) const;
 };
 
+// Fixtures are written with line feeds; on disk a line end is CR LF.
+std::string Crlf(const std::string& text);
+
 // Sets DOS_DRIVES to `dos_drives` (unset when empty), changes into `cwd`
 // and starts the platform layer again. Fails the test when it cannot.
 void UseDrives(const std::string& dos_drives, const std::string& cwd);
