@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 #include "installer/steps/merge.h"
 #include "platform/platform.h"
 
@@ -59,8 +59,8 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 // Best of `rounds` runs of the merge of C:\WIN.INI, restored before each.
-Run MergeRun() {
-  Run run;
+RunState MergeRun() {
+  RunState run;
   run.lines = {"C:\\\\WIN.INI",     "vlq=c:\\\\tamber\\\\draw.exe ^.vlq\\N",
                "ERASE:[Section3]",  "ERASE:[Section10]",
                "ERASE:[Section50]", "ERASE:[Section100]",
@@ -68,7 +68,7 @@ Run MergeRun() {
   return run;
 }
 
-Section MergeSection(const Run& run) {
+Section MergeSection(const RunState& run) {
   Section section;
   section.kind = 'M';
   section.first = 0;
@@ -77,7 +77,7 @@ Section MergeSection(const Run& run) {
 }
 
 double TimeMerge(const std::string& dir, const std::string& ini, int rounds) {
-  Run run = MergeRun();
+  RunState run = MergeRun();
   const Section section = MergeSection(run);
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
@@ -97,7 +97,7 @@ double TimeMerge(const std::string& dir, const std::string& ini, int rounds) {
 // work file, without the flush to the disk and the rotation.
 double TimeCopyOnly(const std::string& dir, const std::string& ini, int rounds) {
   std::ofstream(dir + "/WIN.INI", std::ios::binary | std::ios::trunc) << ini;
-  Run run = MergeRun();
+  RunState run = MergeRun();
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
     unlink((dir + "/WIN.tmp").c_str());

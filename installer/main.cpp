@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "installer/engine/run.h"
-#include "installer/engine/runner.h"
+#include "installer/engine/run_state.h"
+#include "installer/runner.h"
 #include "platform/platform.h"
 
 int main() {
@@ -12,7 +12,7 @@ int main() {
     std::fprintf(stderr, "installer: %s\n", error.c_str());
     return 255;
   }
-  Run run;
+  RunState run;
   int code = RunInstaller(run, ProgramPath());
   PlatformShutdown();
   return code;

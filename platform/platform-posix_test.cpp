@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "installer/testing/script_harness.h"
+#include "platform/testing/scratch.h"
 
 namespace {
 

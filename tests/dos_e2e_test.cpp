@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/testing/script_harness.h"
+#include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "installer/testing/script_harness.h"
+#include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // answers piped in from an answers file.
 #include <gtest/gtest.h>
 
-#include "installer/testing/script_harness.h"
+#include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
 
 namespace {

@@ -10,15 +10,17 @@ namespace {
 
 bool EndsWord(char c) { return c == ' ' || c == ':' || c == '\n'; }
 
-}  // namespace
-
+// The default of a key-wait line: the character after its last space, as
+// written; 0 when there is none.
 unsigned char KeyDefault(const std::string& line) {
   std::size_t space = line.rfind(' ');
   if (space == std::string::npos || space + 1 == line.size()) return 0;
   return static_cast<unsigned char>(line[space + 1]);
 }
 
-int GetAnswer(Run& run, const std::string& line) {
+}  // namespace
+
+int GetAnswer(RunState& run, const std::string& line) {
   for (;;) {
     int key = ReadKey();
     if (key < 0) {
@@ -54,13 +56,13 @@ std::string ActionText(const std::string& line) {
   return line.substr(3);
 }
 
-int TryAnswer(Run& run, const std::string& line) {
+int TryAnswer(RunState& run, const std::string& line) {
   unsigned char key = AnswerKey(line);
   if (key == 0 || key != run.answer) return kAnswerNoMatch;
   return DoAction(run, ActionText(line)) == 1 ? kAnswerGoTo : kAnswerStop;
 }
 
-int DoAction(Run& run, const std::string& action_text) {
+int DoAction(RunState& run, const std::string& action_text) {
   std::string text = UpperText(action_text);
   std::size_t start = text.find_first_not_of(':');
   if (start == std::string::npos) start = text.size();
@@ -81,7 +83,7 @@ int DoAction(Run& run, const std::string& action_text) {
   return 0;
 }
 
-int FindLabel(const Run& run, const std::string& label) {
+int FindLabel(const RunState& run, const std::string& label) {
   std::string wanted = UpperText(label);
   for (int i = 0; i <= run.last_section; ++i) {
     if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 
 // TryAnswer outcomes.
 enum { kAnswerStop = 0, kAnswerGoTo = 1, kAnswerNoMatch = -1 };
@@ -12,11 +12,7 @@ enum { kAnswerStop = 0, kAnswerGoTo = 1, kAnswerNoMatch = -1 };
 // Waits for an accepted key and sets the answer register: a letter in upper
 // case, or the line's default for Enter and space. Returns 1, or 0 when the
 // input ended (the message has been written).
-int GetAnswer(Run& run, const std::string& line);
-
-// The default of a key-wait line: the character after its last space, as
-// written; 0 when there is none.
-unsigned char KeyDefault(const std::string& line);
+int GetAnswer(RunState& run, const std::string& line);
 
 // The key of an answer line: its first character that is not a space or a
 // colon; 0 when it has none.
@@ -27,14 +23,14 @@ std::string ActionText(const std::string& line);
 
 // Compares the line's key with the answer register and, on a match, runs
 // its action. kAnswerNoMatch, kAnswerGoTo or kAnswerStop.
-int TryAnswer(Run& run, const std::string& line);
+int TryAnswer(RunState& run, const std::string& line);
 
 // Runs an action text: 1 after a go-to, 0 when the run must stop (quit,
 // unknown action, missing label; the message has been written).
-int DoAction(Run& run, const std::string& action);
+int DoAction(RunState& run, const std::string& action);
 
 // Index of the first record whose label equals `label`, ignoring case; -1
 // after writing the message when there is none.
-int FindLabel(const Run& run, const std::string& label);
+int FindLabel(const RunState& run, const std::string& label);
 
 #endif

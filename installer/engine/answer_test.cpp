@@ -10,7 +10,7 @@ namespace {
 
 // Answers GetAnswer from `input` (one key per line) and returns the register.
 int KeyAfter(const std::string& line, const std::string& input, int start = 0) {
-  ::Run run;
+  ::RunState run;
   run.answer = static_cast<unsigned char>(start);
   std::string out, in = input;
   ConsoleRedirect(&out, &in);
@@ -20,8 +20,8 @@ int KeyAfter(const std::string& line, const std::string& input, int start = 0) {
   return r ? run.answer : -1;
 }
 
-::Run WithLabels(const std::vector<std::string>& labels) {
-  ::Run run;
+::RunState WithLabels(const std::vector<std::string>& labels) {
+  ::RunState run;
   for (const std::string& l : labels) {
     Section s;
     s.label = l;
@@ -107,7 +107,7 @@ TEST(DoAction, GoToTargets) {
       {"G END\nmore", 3},
   };
   for (const Case& c : cases) {
-    ::Run run = WithLabels({"START", "", "install", "Install", "END"});
+    ::RunState run = WithLabels({"START", "", "install", "Install", "END"});
     run.cursor = 4;
     Captured cap;
     EXPECT_EQ(DoAction(run, c.action), 1) << c.action;
@@ -117,14 +117,14 @@ TEST(DoAction, GoToTargets) {
 }
 
 TEST(DoAction, EmptyLabelReachesASeparator) {
-  ::Run run = WithLabels({"START", "<sep>", "FAIL"});
+  ::RunState run = WithLabels({"START", "<sep>", "FAIL"});
   Captured cap;
   EXPECT_EQ(DoAction(run, "G "), 1);
   EXPECT_EQ(run.cursor, 0);  // the separator at 1, minus one
 }
 
 TEST(DoAction, QuitUnknownAndMissingLabel) {
-  ::Run run = WithLabels({"START"});
+  ::RunState run = WithLabels({"START"});
   {
     Captured cap;
     EXPECT_EQ(DoAction(run, "Q"), 0);
@@ -148,7 +148,7 @@ TEST(DoAction, QuitUnknownAndMissingLabel) {
 }
 
 TEST(TryAnswer, ComparesExactlyAndRunsTheAction) {
-  ::Run run = WithLabels({"START", "INSTALL", "LEAVE"});
+  ::RunState run = WithLabels({"START", "INSTALL", "LEAVE"});
   Captured cap;
   run.answer = 'Y';
   EXPECT_EQ(TryAnswer(run, "N: G LEAVE"), kAnswerNoMatch);

@@ -8,11 +8,11 @@ unsigned char FoldName(unsigned char name) {
   return name >= 'a' && name <= 'z' ? static_cast<unsigned char>(name - 'a' + 'A') : name;
 }
 
-const std::string* VarValue(const Run& run, unsigned char name) {
+const std::string* VarValue(const RunState& run, unsigned char name) {
   return run.vars[FoldName(name)].get();
 }
 
-std::string* NewVar(Run& run, unsigned char name) {
+std::string* NewVar(RunState& run, unsigned char name) {
   std::unique_ptr<std::string>& slot = run.vars[FoldName(name)];
   slot.reset();
   if (!Allocate(run)) return nullptr;
@@ -20,7 +20,7 @@ std::string* NewVar(Run& run, unsigned char name) {
   return slot.get();
 }
 
-int ChrStr(const Run& run, std::string& text) {
+int ChrStr(const RunState& run, std::string& text) {
   const std::string in = text;
   std::string& out = text;
   out.clear();
@@ -53,7 +53,7 @@ int ChrStr(const Run& run, std::string& text) {
   return 1;
 }
 
-int ShowStr(const Run& run, std::string& text) {
+int ShowStr(const RunState& run, std::string& text) {
   ChrStr(run, text);
   PutText(text);
   return 1;

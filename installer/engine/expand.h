@@ -4,22 +4,22 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 
 // Expands `text` in place: backslash escapes, variable references (an
 // ampersand and the name after it), double quotes dropped unless the
 // keep-quotes flag is on. Always returns 1.
-int ChrStr(const Run& run, std::string& text);
+int ChrStr(const RunState& run, std::string& text);
 
 // Expands `text` and writes it to the console as it is. Returns 1.
-int ShowStr(const Run& run, std::string& text);
+int ShowStr(const RunState& run, std::string& text);
 
 // Gives variable `name` a new, empty value buffer, releasing the old one.
 // Null when memory is exhausted; the slot is then empty.
-std::string* NewVar(Run& run, unsigned char name);
+std::string* NewVar(RunState& run, unsigned char name);
 
 // The value of variable `name`, or null when it has none.
-const std::string* VarValue(const Run& run, unsigned char name);
+const std::string* VarValue(const RunState& run, unsigned char name);
 
 // Variable names fold a to z to upper case; nothing else.
 unsigned char FoldName(unsigned char name);

@@ -7,13 +7,13 @@
 
 namespace {
 
-std::string Expand(const ::Run& run, const std::string& text) {
+std::string Expand(const ::RunState& run, const std::string& text) {
   std::string t = text;
   EXPECT_EQ(ChrStr(run, t), 1);
   return t;
 }
 
-void Set(::Run& run, unsigned char name, const std::string& value) {
+void Set(::RunState& run, unsigned char name, const std::string& value) {
   std::string* v = NewVar(run, name);
   ASSERT_NE(v, nullptr);
   *v = value;
@@ -22,7 +22,7 @@ void Set(::Run& run, unsigned char name, const std::string& value) {
 }  // namespace
 
 TEST(ChrStr, Escapes) {
-  ::Run run;
+  ::RunState run;
   struct Case {
     const char* in;
     const char* out;
@@ -38,7 +38,7 @@ TEST(ChrStr, Escapes) {
 }
 
 TEST(ChrStr, VariablesAreFoldedAndCopiedUnchanged) {
-  ::Run run;
+  ::RunState run;
   Set(run, 'a', "C:\\APPS");
   Set(run, '1', "one");
   Set(run, ' ', "space");
@@ -61,7 +61,7 @@ TEST(ChrStr, VariablesAreFoldedAndCopiedUnchanged) {
 }
 
 TEST(ChrStr, OnlyLowerCaseAsciiLettersFold) {
-  ::Run run;
+  ::RunState run;
   Set(run, 0xE9, "e-acute");
   Set(run, 0xC9, "E-ACUTE");
   EXPECT_EQ(Expand(run, "&\xE9|&\xC9"), "e-acute|E-ACUTE");
@@ -70,7 +70,7 @@ TEST(ChrStr, OnlyLowerCaseAsciiLettersFold) {
 }
 
 TEST(ChrStr, KeepQuotesFlagBothWays) {
-  ::Run run;
+  ::RunState run;
   EXPECT_EQ(Expand(run, "\"[New]\""), "[New]");
   run.keep_quotes = 1;
   EXPECT_EQ(Expand(run, "\"[New]\""), "\"[New]\"");
@@ -78,14 +78,14 @@ TEST(ChrStr, KeepQuotesFlagBothWays) {
 }
 
 TEST(ChrStr, LongResultsAreHeldWhole) {
-  ::Run run;
+  ::RunState run;
   std::string value(255, 'v');
   Set(run, 'A', value);
   EXPECT_EQ(Expand(run, "&A&A&A"), value + value + value);
 }
 
 TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
-  ::Run run;
+  ::RunState run;
   Set(run, 'b', "first");
   Set(run, 'B', "second");
   ASSERT_NE(VarValue(run, 'b'), nullptr);
@@ -96,7 +96,7 @@ TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
 }
 
 TEST(ShowStr, WritesTheExpansionWithoutAddingALineEnd) {
-  ::Run run;
+  ::RunState run;
   Set(run, 'A', "C:\\WIN");
   std::string out, in;
   ConsoleRedirect(&out, &in);

@@ -34,7 +34,7 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   return false;
 }
 
-int LoadInfo(Run& run, const std::string& directory) {
+int LoadInfo(RunState& run, const std::string& directory) {
   PlatformFile* file = OpenFile(ScriptPath(directory), "r");
   if (!file) {
     PutText("ERROR: INSTALL.INF NOT FOUND\n");

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 
 // `directory` is the program's own directory ("A:\", "C:\SETUP\"). Returns
 // 1 when the script was read to its end, 0 when it could not be opened (the
 // message has been written), -1 when memory or a table ran out (nothing
 // written).
-int LoadInfo(Run& run, const std::string& directory);
+int LoadInfo(RunState& run, const std::string& directory);
 
 // The script path that `directory` leads to.
 std::string ScriptPath(const std::string& directory);

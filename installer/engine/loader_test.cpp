@@ -8,7 +8,7 @@
 namespace {
 
 // Loads `script` as C:\install.inf; the captured console goes to `output`.
-int Load(const Scratch& s, const std::string& script, Run& run, std::string* output = nullptr) {
+int Load(const Scratch& s, const std::string& script, RunState& run, std::string* output = nullptr) {
   s.Write("install.inf", script);
   UseDrives("C=" + s.root, s.root);
   std::string out, in;
@@ -24,7 +24,7 @@ struct Rec {
   int kind, first, last;
 };
 
-void ExpectSections(const Run& run, const std::vector<Rec>& want) {
+void ExpectSections(const RunState& run, const std::vector<Rec>& want) {
   ASSERT_EQ(run.sections.size(), want.size());
   EXPECT_EQ(run.last_section, static_cast<int>(want.size()) - 1);
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -67,7 +67,7 @@ TEST(LoaderHeaders, ScriptPathFollowsTheProgramDirectory) {
 
 TEST(Loader, BuildsLineAndSectionTables) {
   Scratch s;
-  ::Run run;
+  ::RunState run;
   ASSERT_EQ(Load(s,
                  "before the first header\r\n"
                  "[QUESTIONS]\r\n"
@@ -103,7 +103,7 @@ TEST(Loader, BuildsLineAndSectionTables) {
 
 TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
   Scratch s;
-  ::Run run;
+  ::RunState run;
   std::string longline(300, 'x');
   longline[254] = 'y';
   longline[255] = 'z';
@@ -119,7 +119,7 @@ TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
 
 TEST(Loader, HeaderKindIsTheSecondCharacterAndLabelIsCut) {
   Scratch s;
-  ::Run run;
+  ::RunState run;
   std::string label(100, 'L');
   ASSERT_EQ(Load(s, "]][DOS]\n[DOS]:" + label + "\n[DOS]:a:b c\n", run), 1);
   ExpectSections(run, {{"", ']', 0, -1}, {label.substr(0, 79), 'D', 0, -1}, {"b c", 'D', 0, -1}});
@@ -127,14 +127,14 @@ TEST(Loader, HeaderKindIsTheSecondCharacterAndLabelIsCut) {
 
 TEST(Loader, CtrlZEndsTheScript) {
   Scratch s;
-  ::Run run;
+  ::RunState run;
   ASSERT_EQ(Load(s, "[QUESTIONS]\n\"one\n\x1a\"two\n", run), 1);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"\"one"}));
 }
 
 TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
   Scratch s;
-  ::Run run;
+  ::RunState run;
   ASSERT_EQ(Load(s, "just text\n", run), 1);
   EXPECT_EQ(run.last_section, -1);
   EXPECT_TRUE(run.sections.empty());
@@ -143,7 +143,7 @@ TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
 TEST(Loader, MissingScriptIsReported) {
   Scratch s;
   UseDrives("C=" + s.root, s.root);
-  ::Run run;
+  ::RunState run;
   std::string out, in;
   ConsoleRedirect(&out, &in);
   EXPECT_EQ(LoadInfo(run, "C:\\"), 0);
@@ -158,7 +158,7 @@ TEST(Loader, ScriptIsFoundInTheProgramDirectoryOrTheCurrentOne) {
   UseDrives("C=" + s.root, s.Path("work"));
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  ::Run a, b, c;
+  ::RunState a, b, c;
   EXPECT_EQ(LoadInfo(a, "C:\\SETUP\\"), 1);  // found whatever its case
   EXPECT_EQ(LoadInfo(b, "C:\\SETUP"), 1);    // no final backslash: the current directory
   EXPECT_EQ(LoadInfo(c, "/opt/kit/installer"), 1);
@@ -172,25 +172,25 @@ TEST(Loader, TooManyLinesOrRecordsIsOutOfMemory) {
   Scratch s;
   std::string lines = "[QUESTIONS]\n";
   for (int i = 0; i < kMaxLines; ++i) lines += "\"x\n";
-  ::Run fits;
+  ::RunState fits;
   EXPECT_EQ(Load(s, lines, fits), 1);
-  ::Run over;
+  ::RunState over;
   std::string out;
   EXPECT_EQ(Load(s, lines + "\"one more\n", over, &out), -1);
   EXPECT_EQ(out, "");  // the loader itself writes nothing
 
   std::string records;
   for (int i = 0; i < kMaxSections / 2; ++i) records += "[FATALERROR]\n";  // two records each
-  ::Run full;
+  ::RunState full;
   EXPECT_EQ(Load(s, records, full), 1);
   EXPECT_EQ(full.last_section, kMaxSections - 1);
-  ::Run beyond;
+  ::RunState beyond;
   EXPECT_EQ(Load(s, records + "[DOS]\n", beyond), -1);
 }
 
 TEST(Loader, AllocationFailureStopsAtOnce) {
   Scratch s;
-  ::Run run;
+  ::RunState run;
   run.allocations_left = 3;
   EXPECT_EQ(Load(s, "[DOS]\na\nb\nc\nd\n", run), -1);
   EXPECT_EQ(run.lines.size(), 2u);

@@ -52,7 +52,7 @@ void ChkPath(std::string& value) {
   value = result;
 }
 
-int AskPath(Run& run, int line) {
+int AskPath(RunState& run, int line) {
   run.work = LineText(run, line);
 
   // The name is the first character that is neither '%' nor ':'.

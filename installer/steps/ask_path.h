@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 
 // Runs the question on line `line` with the line after it as its default.
 // Returns 1 (the walk goes on after the default line), -1 when the value
 // buffer cannot be allocated, 0 when the input ended (message written).
-int AskPath(Run& run, int line);
+int AskPath(RunState& run, int line);
 
 // Normalises a typed directory in place: drive, upper case, 8.3 names.
 void ChkPath(std::string& value);

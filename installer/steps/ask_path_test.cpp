@@ -30,12 +30,12 @@ std::string Normalised(const std::string& typed) {
   return v;
 }
 
-std::string Value(const ::Run& run, unsigned char name) {
+std::string Value(const ::RunState& run, unsigned char name) {
   const std::string* v = VarValue(run, name);
   return v ? *v : "<unset>";
 }
 
-void Set(::Run& run, unsigned char name, const std::string& value) {
+void Set(::RunState& run, unsigned char name, const std::string& value) {
   std::string* v = NewVar(run, name);
   ASSERT_NE(v, nullptr);
   *v = value;
@@ -103,7 +103,7 @@ TEST(ChkPath, EdgeCases) {
 
 TEST(AskPath, TypedAnswerIsNormalisedAndNotEchoed) {
   DriveD d;
-  ::Run run;
+  ::RunState run;
   run.lines = {"%A: Where to? ", "C:\\\\DEFAULT"};
   Console con("apps\\drawing.files\n");
   EXPECT_EQ(AskPath(run, 0), 1);
@@ -132,7 +132,7 @@ TEST(AskPath, Defaults) {
        "E:\\OLD\\X"},
   };
   for (const Case& c : cases) {
-    ::Run run;
+    ::RunState run;
     Set(run, 'A', "previous");
     Set(run, 'B', "E:\\OLD");
     run.lines = {"%A: Dir? ", c.default_line};
@@ -160,7 +160,7 @@ TEST(AskPath, Prompts) {
       {"colon one before the end: empty prompt", "%A: ", ""},
   };
   for (const Case& c : cases) {
-    ::Run run;
+    ::RunState run;
     Set(run, 'A', "previous");
     Set(run, 'B', "E:\\OLD");
     run.lines = {c.line, "x"};
@@ -183,7 +183,7 @@ TEST(AskPath, VariableNames) {
       {"% : x", ' '},
   };
   for (const Case& c : cases) {
-    ::Run run;
+    ::RunState run;
     run.lines = {c.line, "dflt"};
     Console con("\n");
     EXPECT_EQ(AskPath(run, 0), 1) << c.line;
@@ -193,7 +193,7 @@ TEST(AskPath, VariableNames) {
 
 TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
   DriveD d;
-  ::Run run;
+  ::RunState run;
   run.lines = {"%:", "dflt"};
   Console con("e:\\x\n");
   EXPECT_EQ(AskPath(run, 0), 1);
@@ -203,7 +203,7 @@ TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
 
 TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
   DriveD d;
-  ::Run run;
+  ::RunState run;
   run.lines = {"%A: Dir? "};
   Console con("\n");
   EXPECT_EQ(AskPath(run, 0), 1);
@@ -213,7 +213,7 @@ TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
 
 TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
   DriveD d;
-  ::Run run;
+  ::RunState run;
   run.lines = {"%A: Dir? ", "x"};
   Console con("e:\\one\nf:\\two\n");
   ASSERT_EQ(AskPath(run, 0), 1);
@@ -223,7 +223,7 @@ TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
 
   // With one buffer left the first question gets it; the second releases
   // that one before it fails, leaving the slot empty and the prompt unshown.
-  ::Run tight;
+  ::RunState tight;
   tight.lines = {"%A: Dir? ", "x"};
   tight.allocations_left = 1;
   Console again("e:\\one\nf:\\two\n");
@@ -236,7 +236,7 @@ TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
 
 TEST(AskPath, EndOfInputLeavesTheVariableUnset) {
   DriveD d;
-  ::Run run;
+  ::RunState run;
   Set(run, 'A', "C:\\EARLIER");
   run.lines = {"%A: Dir? ", "x"};
   Console con("");
@@ -253,14 +253,14 @@ TEST(AskPath, ValueHoldsAtMost255Characters) {
   std::string whole = "D:\\AB" + Repeat("\\C", 126);
   EXPECT_EQ(Normalised(typed), whole);  // normalising itself keeps it whole
 
-  ::Run run;
+  ::RunState run;
   run.lines = {"%A: ", "x"};
   Console con(typed + "\n");
   ASSERT_EQ(AskPath(run, 0), 1);
   EXPECT_EQ(Value(run, 'A'), whole.substr(0, 255));
 
   // A default that expands past the limit is cut there too.
-  ::Run big;
+  ::RunState big;
   Set(big, 'B', std::string(200, 'b'));
   big.lines = {"%A: ", "&B&B"};
   Console again("\n");

@@ -52,7 +52,7 @@ int ChkSpace(const std::string& text) {
   return static_cast<int32_t>(free_bytes) >= required ? 1 : 0;
 }
 
-void CheckLine(Run& run, const std::string& line) {
+void CheckLine(RunState& run, const std::string& line) {
   bool space_check = !line.empty() && line[0] == '@';
   run.work = line;
   // The whole line is expanded: for '&' the marker and the character after

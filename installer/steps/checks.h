@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 
 // A line starting with '&' (existence) or '@' (free space): expands it,
 // tests, and sets the answer register to Y or N.
-void CheckLine(Run& run, const std::string& line);
+void CheckLine(RunState& run, const std::string& line);
 
 // 1 when the path exists and may be read and written, else 0.
 int ChkExist(const std::string& path);

@@ -12,7 +12,7 @@
 
 namespace {
 
-void Set(::Run& run, unsigned char name, const std::string& value) {
+void Set(::RunState& run, unsigned char name, const std::string& value) {
   std::string* v = NewVar(run, name);
   ASSERT_NE(v, nullptr);
   *v = value;
@@ -73,7 +73,7 @@ TEST(CheckLine, ExistenceLines) {
       {"a marker alone tests nothing", "&", nullptr, 'N'},
   };
   for (const Case& c : cases) {
-    ::Run run;
+    ::RunState run;
     if (c.var_c) Set(run, 'C', c.var_c);
     run.answer = '?';
     CheckLine(run, c.line);
@@ -169,7 +169,7 @@ TEST(CheckLine, FreeSpaceLines) {
       {"the count may come from a variable", "@P: &A", "-3", 'Y'},
   };
   for (const Case& c : cases) {
-    ::Run run;
+    ::RunState run;
     if (c.var_a) Set(run, 'A', c.var_a);
     run.answer = '?';
     CheckLine(run, c.line);

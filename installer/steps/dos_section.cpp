@@ -2,7 +2,6 @@
 
 #include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
-#include "installer/engine/runner.h"
 #include "installer/engine/text.h"
 #include "platform/platform.h"
 
@@ -40,7 +39,7 @@ int MakeDir(const std::string& path) {
   }
 }
 
-int RunDosSection(Run& run, const Section& section) {
+int RunDosSection(RunState& run, const Section& section) {
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     const std::string& line = LineText(run, n);

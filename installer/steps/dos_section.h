@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 
 // Runs the section's lines. 1 when the section is finished (a go-to of the
 // armed error action has set the cursor), 0 when the run must stop, -1
 // when memory ran out (nothing written; the caller shows the memory
 // screen and stops).
-int RunDosSection(Run& run, const Section& section);
+int RunDosSection(RunState& run, const Section& section);
 
 // Creates the directory tree named by `path`, level by level. 1 on success
 // (existing levels are accepted), 0 at the first level that cannot be made.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/runner.h"
+#include "installer/runner.h"
 #include "installer/testing/script_harness.h"
 #include "platform/platform.h"
 
@@ -92,7 +92,7 @@ std::vector<std::string> Commands(const Scratch& s) {
 
 // Runs `lines` as the only section, a [DOS] one, with C: at the scratch
 // root, and captures the console.
-int RunDos(const Scratch& s, Run& run, const std::vector<std::string>& lines,
+int RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& lines,
            std::string& out) {
   UseDrives("C=" + s.root, s.root);
   run.lines = lines;
@@ -105,7 +105,7 @@ int RunDos(const Scratch& s, Run& run, const std::vector<std::string>& lines,
   return r;
 }
 
-void SetVar(Run& run, unsigned char name, const std::string& value) {
+void SetVar(RunState& run, unsigned char name, const std::string& value) {
   run.vars[name].reset(new std::string(value));
 }
 
@@ -178,7 +178,7 @@ TEST(DosSection, MdLinesInAnyCaseMakeUpperCaseTrees) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   SetVar(run, 'A', "c:\\Inst");
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"md c:\\\\app\\\\data", "Md &A\\\\Sub", "MD \\\\TOP"}, out), 1);
@@ -194,7 +194,7 @@ TEST(DosSection, FailedMdPrintsItsLineAndStopsTheSection) {
   EnvGuard env;
   UseRecorder(s, env);
   s.Write("F.TXT", "");
-  ::Run run;
+  ::RunState run;
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"MD C:\\\\ONE", "MD C:\\\\F.TXT\\\\SUB", "\"after", "echo after",
                             "MD C:\\\\TWO"},
@@ -230,7 +230,7 @@ TEST(DosSection, KeywordsStandAtTheStartFollowedByASpace) {
     Scratch s;
     EnvGuard env;
     UseRecorder(s, env);
-    ::Run run;
+    ::RunState run;
     std::string out;
     EXPECT_EQ(RunDos(s, run, {c.line}, out), 1) << c.line;
     std::vector<std::string> expected;
@@ -253,7 +253,7 @@ TEST(DosSection, CommentsAndDisplayLinesNeverRun) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   SetVar(run, 'A', "C:\\APP");
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"; MD C:\\\\NOTME", ";ONERROR: G X", "\"MD C:\\\\SHOWN &A\\N",
@@ -271,7 +271,7 @@ TEST(DosSection, CommandTextKeepsItsCaseWithVariablesAndWithoutQuotes) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   SetVar(run, 'A', "C:\\Src \"Dir\"");  // a value is copied as it is
   SetVar(run, 'B', "d:\\dest");
   const std::string long_tail(300, 'x');
@@ -289,7 +289,7 @@ TEST(DosSection, StatusOfACommandIsNotActedOn) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"ONERROR: G NOWHERE", "exit 7", "echo next"}, out), 1);
   EXPECT_EQ(Commands(s), (std::vector<std::string>{"exit 7", "echo next"}));
@@ -301,7 +301,7 @@ TEST(DosSection, TheArmedActionRunsOnceAndIsDisarmed) {
   Scratch s;
   EnvGuard env;
   UseNoProcessor(s, env);
-  ::Run run;
+  ::RunState run;
   run.cursor = 5;
   std::string out;
   // A go-to ending in a space names the empty label: this section's.
@@ -319,7 +319,7 @@ TEST(DosSection, NoProcessorAndNothingArmedGoesOnSilently) {
   Scratch s;
   EnvGuard env;
   UseNoProcessor(s, env);
-  ::Run run;
+  ::RunState run;
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"lharc x a:\\\\app", "MD C:\\\\AFTER", "\"shown"}, out), 1);
   EXPECT_EQ(out, "shown");
@@ -330,7 +330,7 @@ TEST(DosSection, NoMemoryForTheCommandTextStopsBeforeRunning) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   run.allocations_left = 1;
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"echo one", "echo two", "MD C:\\\\NOT"}, out), kSectionNoMemory);
@@ -396,7 +396,7 @@ TEST(DosErrorBranch, SurvivesTheStartOfEverySection) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   RunScript(s, "[DOS]\nONERROR: G THERE\n[DOS]\necho\n[CONFIRM]\n\"c\n[DOS]\n", "", &run);
   EXPECT_TRUE(run.error_armed);
   EXPECT_EQ(run.error_action, "G THERE");
@@ -406,7 +406,7 @@ TEST(DosSection, NoMemoryForACommandShowsTheMemoryScreen) {
   Scratch s;
   EnvGuard env;
   UseRecorder(s, env);
-  ::Run run;
+  ::RunState run;
   // The loader takes one allocation for the record and one per line.
   run.allocations_left = 3;
   ScriptResult r = RunScript(s, "[DOS]\n\"before\\N\necho one\n", "", &run);

@@ -64,7 +64,7 @@ const std::string kVlq = "VLQ";
 
 // The script line at `index` (0 = the section's first line), or the empty
 // text when the section is shorter.
-const std::string& SectionLine(const Run& run, const Section& section, int index) {
+const std::string& SectionLine(const RunState& run, const Section& section, int index) {
   static const std::string kNone;
   int n = section.first + index;
   if (n > section.last) return kNone;
@@ -132,11 +132,10 @@ bool Put(MergeFiles& files, const std::string& text) {
   return files.out.size() < kBatch || Flush(files);
 }
 
-// Writes a line that the INI file held from disk position `before` to
-// `after`. Most lines are on disk exactly as they are to be written (they
-// end in CR LF, or have no line end); runs of those are copied as bytes,
-// which spares translating every line twice.
 // Adds the INI bytes [before, after) to the run that waits to be copied.
+// Most lines are on disk exactly as they are to be written (they end in
+// CR LF, or have no line end); runs of those are copied as bytes, which
+// spares translating every line twice.
 bool PassBytes(MergeFiles& files, long before, long after) {
   if (files.failed) return false;
   if (!files.out.empty() && !Flush(files)) return false;
@@ -303,7 +302,7 @@ bool IsHeaderLine(const std::string& line) {
   return i != std::string::npos && line[i] == '[';
 }
 
-int MergeInfo(Run& run, MergeFiles& files, const Section& section, int first,
+int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int first,
               const std::string& association) {
   files.erase.clear();
   int n = first;
@@ -319,7 +318,7 @@ int MergeInfo(Run& run, MergeFiles& files, const Section& section, int first,
   return n;
 }
 
-int AddInfo(Run& run, MergeFiles& files, int first, const Section& section) {
+int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section) {
   run.keep_quotes = 1;
   bool started = false;
   for (int n = first; n <= section.last && !files.failed; ++n) {
@@ -342,7 +341,7 @@ int AddInfo(Run& run, MergeFiles& files, int first, const Section& section) {
   return 1;
 }
 
-int RunMergeSection(Run& run, const Section& section) {
+int RunMergeSection(RunState& run, const Section& section) {
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
@@ -353,7 +352,7 @@ int RunMergeSection(Run& run, const Section& section) {
   files.ini = OpenFile(path, "r+");
   if (!files.ini) {
     PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return 0;
+    return kSectionStop;
   }
   const std::string base = BaseName(path);
   const std::string work_name = base + ".tmp";
@@ -362,7 +361,7 @@ int RunMergeSection(Run& run, const Section& section) {
   if (!files.work) {
     CloseFile(files.ini);
     PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return 0;
+    return kSectionStop;
   }
 
   int add_first = MergeInfo(run, files, section, section.first + 2, association);
@@ -376,14 +375,14 @@ int RunMergeSection(Run& run, const Section& section) {
   if (FileFailed(files.ini)) {
     Abandon(files, work_name);
     PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return 0;
+    return kSectionStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) {
     Abandon(files, work_name);
     PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return 0;
+    return kSectionStop;
   }
   bool closed = CloseFile(files.work);
   files.work = nullptr;
@@ -392,7 +391,7 @@ int RunMergeSection(Run& run, const Section& section) {
   if (!closed) {
     DeleteFile(work_name);
     PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return 0;
+    return kSectionStop;
   }
 
   // The rotation never leaves a moment without base name + ".INI": the
@@ -410,5 +409,5 @@ int RunMergeSection(Run& run, const Section& section) {
     RenameFile(tmp, ini);
   }
   SyncFolder(ini);
-  return 1;
+  return kSectionDone;
 }

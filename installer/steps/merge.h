@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/run.h"
+#include "installer/engine/run_state.h"
 #include "platform/platform.h"
 
-// 1 when the section is finished, 0 when the run must stop (the message has
-// been written).
-int RunMergeSection(Run& run, const Section& section);
+// kSectionDone when the section is finished, kSectionStop when the run must
+// stop (the message has been written).
+int RunMergeSection(RunState& run, const Section& section);
 
 // The two open files of one [MERGE] section and what the copy learned.
 struct MergeFiles {
@@ -36,12 +36,12 @@ struct MergeFiles {
 // the work file without the erased sections and with every [EXTENSIONS]
 // section rewritten. Returns the number of the first line after the ERASE
 // part (the section's last line + 1 when it has none).
-int MergeInfo(Run& run, MergeFiles& files, const Section& section, int first,
+int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int first,
               const std::string& association);
 
 // Writes the ADD texts of lines `first` to the section's last line, then one
 // line feed. Returns 1.
-int AddInfo(Run& run, MergeFiles& files, int first, const Section& section);
+int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section);
 
 // --- The rules for single lines, for the steps above and their tests -------
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/runner.h"
+#include "installer/runner.h"
 #include "installer/testing/script_harness.h"
 #include "platform/platform.h"
 
@@ -305,7 +305,7 @@ std::string RunInSubdirectory(const Scratch& s, const std::string& script) {
   UseDrives("C=" + s.root, s.Path("SUB"));
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  Run run;
+  RunState run;
   RunInstaller(run, "C:\\SUB\\INSTALL.EXE");
   ConsoleRedirect(nullptr, nullptr);
   return out;
@@ -401,7 +401,7 @@ TEST(MergeFailures, FullDiskLeavesIniAndBackupAsTheyWere) {
       std::string error;
       if (chdir(s.root.c_str()) != 0 || !PlatformInit(error)) _exit(2);
       ConsoleRedirect(&out, &in);
-      ::Run run;
+      ::RunState run;
       RunInstaller(run, "C:\\INSTALL.EXE");
       ssize_t n = write(pipe_fds[1], out.data(), out.size());
       _exit(n == static_cast<ssize_t>(out.size()) ? 0 : 3);
@@ -465,7 +465,7 @@ TEST(MergeFiles, TwoMergeSectionsEachRotate) {
 TEST(MergeFiles, KeepQuotesIsOffAfterTheSection) {
   Scratch s;
   s.Write("WIN.INI", Crlf("[a]\n"));
-  ::Run run;
+  ::RunState run;
   RunScript(s, MergeScript({R"(C:\\WIN.INI)", kEmpty, "ADD:\"x\""}), "", &run);
   EXPECT_EQ(run.keep_quotes, 0);
   EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\n\"x\"\n"));

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "installer/engine/run.h"
-#include "installer/engine/runner.h"
+#include "installer/engine/run_state.h"
+#include "installer/runner.h"
 #include "platform/platform.h"
 #include "installer/testing/script_harness.h"
 
@@ -174,7 +174,7 @@ TEST(PifFixUp, RunsAtEveryStopOfTheInstaller) {
   for (const Case& c : cases) {
     Scratch s;
     s.Write("WINDOWS/LHARC.PIF", SamplePif());
-    ::Run run;
+    ::RunState run;
     run.vars['A'].reset(new std::string("C:\\WINDOWS"));
     run.vars['B'].reset(new std::string("C:\\APP"));
     if (std::string(c.name) == "memory error") run.allocations_left = 0;
@@ -190,7 +190,7 @@ TEST(PifFixUp, NotRunWhenTheScriptIsMissing) {
   Scratch s;
   s.Write("WINDOWS/LHARC.PIF", SamplePif());
   UseDrives("C=" + s.root, s.root);
-  ::Run run;
+  ::RunState run;
   run.vars['A'].reset(new std::string("C:\\WINDOWS"));
   run.vars['B'].reset(new std::string("C:\\APP"));
   std::string out, in;

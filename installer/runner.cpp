@@ -1,4 +1,4 @@
-#include "installer/engine/runner.h"
+#include "installer/runner.h"
 
 #include <new>
 
@@ -20,7 +20,7 @@ char FirstChar(const std::string& line) { return line.empty() ? '\0' : line[0]; 
 // Lines that [QUESTIONS] and [CONFIRM] sections treat alike: display
 // lines, comments and key waits. 1 when the line was one of them, 0 when
 // the run must stop, -1 when it is of another kind.
-int CommonLine(Run& run, const std::string& line) {
+int CommonLine(RunState& run, const std::string& line) {
   switch (FirstChar(line)) {
     case '"':
       run.work = line;
@@ -36,9 +36,7 @@ int CommonLine(Run& run, const std::string& line) {
   }
 }
 
-}  // namespace
-
-int QuestionWalk(Run& run, const Section& section) {
+int QuestionWalk(RunState& run, const Section& section) {
   ClearScreen();
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
@@ -60,7 +58,7 @@ int QuestionWalk(Run& run, const Section& section) {
   return kSectionDone;
 }
 
-int ConfirmWalk(Run& run, const Section& section) {
+int ConfirmWalk(RunState& run, const Section& section) {
   ClearScreen();
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
@@ -80,7 +78,7 @@ int ConfirmWalk(Run& run, const Section& section) {
   return kSectionDone;
 }
 
-int FatalWalk(Run& run, const Section& section) {
+int FatalWalk(RunState& run, const Section& section) {
   for (int n = section.first; n <= section.last; ++n) {
     const std::string& line = LineText(run, n);
     char c = FirstChar(line);
@@ -95,12 +93,16 @@ int FatalWalk(Run& run, const Section& section) {
   return kSectionDone;
 }
 
-void RunSections(Run& run) {
+// Visits the sections from the cursor on until the run must stop: the end
+// of the table or a separator (kSectionDone), a quit or a failure with its
+// message written (kSectionStop), or exhausted memory (kSectionNoMemory,
+// nothing written yet).
+int RunSections(RunState& run) {
   for (;;) {
-    if (run.cursor > run.last_section || run.cursor < 0) return;
+    if (run.cursor > run.last_section || run.cursor < 0) return kSectionDone;
     const Section section = run.sections[static_cast<std::size_t>(run.cursor)];
     int kind = section.kind;
-    if (kind == 0) return;  // the separator before the [FATALERROR] sections
+    if (kind == 0) return kSectionDone;  // the separator before [FATALERROR]
     if (kind >= 'a' && kind <= 'z') kind = kind - 'a' + 'A';
     int result;
     switch (kind) {
@@ -111,15 +113,16 @@ void RunSections(Run& run) {
       case 'Q': result = QuestionWalk(run, section); break;
       default:
         ShowUnknownKindBox();
-        return;
+        return kSectionStop;
     }
-    if (result == kSectionNoMemory) ShowMemoryError();
-    if (result != kSectionDone) return;
+    if (result != kSectionDone) return result;
     ++run.cursor;
   }
 }
 
-int StopPath(Run& run) {
+// The one way out once the script is loaded: the PIF fix-up, then every
+// line, record and variable released. Returns the exit code, 0.
+int StopPath(RunState& run) {
   PifFixUp(VarValue(run, 'A'), VarValue(run, 'B'));
   run.lines.clear();
   run.sections.clear();
@@ -128,13 +131,17 @@ int StopPath(Run& run) {
   return 0;
 }
 
+}  // namespace
+
 std::string ProgramDirectory(const std::string& program_path) {
   std::size_t slash = program_path.rfind('\\');
   if (slash == std::string::npos) return program_path;
   return program_path.substr(0, slash + 1);
 }
 
-int RunInstaller(Run& run, const std::string& program_path) {
+int RunInstaller(RunState& run, const std::string& program_path) {
+  // Exhausted memory comes as a -1 result from the steps, or as bad_alloc
+  // from the allocator; both end in the one memory screen below.
   int loaded;
   try {
     loaded = LoadInfo(run, ProgramDirectory(program_path));
@@ -142,14 +149,14 @@ int RunInstaller(Run& run, const std::string& program_path) {
     loaded = -1;
   }
   if (loaded == 0) return 255;
-  try {
-    if (loaded < 0) {
-      ShowMemoryError();
-    } else {
-      RunSections(run);
+  int result = loaded < 0 ? kSectionNoMemory : kSectionDone;
+  if (result == kSectionDone) {
+    try {
+      result = RunSections(run);
+    } catch (const std::bad_alloc&) {
+      result = kSectionNoMemory;
     }
-  } catch (const std::bad_alloc&) {
-    ShowMemoryError();
   }
+  if (result == kSectionNoMemory) ShowMemoryError();
   return StopPath(run);
 }

@@ -1,4 +1,4 @@
-#include "installer/engine/runner.h"
+#include "installer/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ const std::string kFatalLine =
 TEST(Boxes, FramesAreExact) {
   EXPECT_EQ(ErrorBox({"ab"}), "\t\t\xDA\xC4\xC4\xBF\n\t\t\xB3" "ab\xB3\n\t\t\xC0\xC4\xC4\xD9\n");
   Scratch s;
-  ::Run run;
+  ::RunState run;
   run.allocations_left = 0;
   ScriptResult r = RunScript(s, "[QUESTIONS]\n\"x\n", "", &run);
   EXPECT_EQ(r.exit_code, 0);
@@ -113,7 +113,7 @@ TEST(Runner, MissingScriptEndsWith255AndNoStopPath) {
   UseDrives("C=" + s.root, s.root);
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  ::Run run;
+  ::RunState run;
   EXPECT_EQ(RunInstaller(run, "C:\\INSTALL.EXE"), 255);
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(out, "ERROR: INSTALL.INF NOT FOUND\n");

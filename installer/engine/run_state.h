@@ -2,8 +2,8 @@
 // answer register, the section cursor and the armed error action. One
 // record is handed to every step, so that each step can be tested alone and
 // many scripts can run in one process.
-#ifndef KIT_ENGINE_RUN_H
-#define KIT_ENGINE_RUN_H
+#ifndef KIT_ENGINE_RUN_STATE_H
+#define KIT_ENGINE_RUN_STATE_H
 
 #include <array>
 #include <memory>
@@ -24,9 +24,10 @@ struct Section {
   int last = -1;  // last line number; first - 1 when empty
 };
 
-// Inside a GoogleTest body the name Run is taken by testing::Test::Run:
-// write ::Run there.
-struct Run {
+// Results of running one section, the same for every kind.
+enum { kSectionStop = 0, kSectionDone = 1, kSectionNoMemory = -1 };
+
+struct RunState {
   // The script, as the loader left it; only read afterwards.
   std::vector<std::string> lines;
   std::vector<Section> sections;
@@ -54,9 +55,9 @@ struct Run {
 
 // Takes one allocation from the run's allowance. False when memory is
 // exhausted.
-bool Allocate(Run& run);
+bool Allocate(RunState& run);
 
 // The text of line `n`, or the empty text when there is no such line.
-const std::string& LineText(const Run& run, int n);
+const std::string& LineText(const RunState& run, int n);
 
 #endif

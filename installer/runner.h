@@ -1,0 +1,18 @@
+// The installer's main course: start-up, the section loop that dispatches
+// each section to its step (walking [QUESTIONS], [CONFIRM] and [FATALERROR]
+// sections itself), and the stop path. The one file that knows every step.
+#ifndef KIT_INSTALLER_RUNNER_H
+#define KIT_INSTALLER_RUNNER_H
+
+#include <string>
+
+#include "installer/engine/run_state.h"
+
+// The program's path cut after its last backslash (whole without one).
+std::string ProgramDirectory(const std::string& program_path);
+
+// Start-up, loading, the sections and the stop path. Returns the exit code:
+// 0, or 255 when the script could not be opened.
+int RunInstaller(RunState& run, const std::string& program_path);
+
+#endif
