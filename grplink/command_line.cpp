@@ -2,19 +2,19 @@
 
 namespace grplink {
 
-Directories SplitCommandLine(char* commandLine) {
+Directories SplitCommandLine(char* command_line) {
     Directories dirs;
-    if (commandLine == nullptr || *commandLine == '\0') return dirs;
+    if (command_line == nullptr || *command_line == '\0') return dirs;
 
-    dirs.groupDir = commandLine;
-    char* p = commandLine;
+    dirs.group_dir = command_line;
+    char* p = command_line;
     while (*p != '\0' && *p != ' ') ++p;
     if (*p == ' ') {
         *p = '\0';
-        dirs.appDir = p + 1;
+        dirs.app_dir = p + 1;
     } else {
         // No space at all: the application directory is the empty text at the end.
-        dirs.appDir = p;
+        dirs.app_dir = p;
     }
     return dirs;
 }

@@ -11,9 +11,9 @@ namespace {
 
 struct SplitCase {
     const char* name;
-    const char* commandLine;
-    const char* groupDir;
-    const char* appDir;
+    const char* command_line;
+    const char* group_dir;
+    const char* app_dir;
 };
 
 const SplitCase kSplitCases[] = {
@@ -33,20 +33,20 @@ class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCommandLineTest, SplitsAtFirstSpace) {
     const SplitCase& c = GetParam();
-    std::vector<char> text(c.commandLine, c.commandLine + std::strlen(c.commandLine) + 1);
+    std::vector<char> text(c.command_line, c.command_line + std::strlen(c.command_line) + 1);
     const char* begin = text.data();
     const char* end = text.data() + text.size();
 
     Directories dirs = SplitCommandLine(text.data());
 
-    EXPECT_STREQ(dirs.groupDir, c.groupDir);
-    EXPECT_STREQ(dirs.appDir, c.appDir);
+    EXPECT_STREQ(dirs.group_dir, c.group_dir);
+    EXPECT_STREQ(dirs.app_dir, c.app_dir);
     // Both results refer into the command-line text itself (when it has any text).
-    if (*c.commandLine != '\0') {
-        EXPECT_GE(dirs.groupDir, begin);
-        EXPECT_LT(dirs.groupDir, end);
-        EXPECT_GE(dirs.appDir, begin);
-        EXPECT_LT(dirs.appDir, end);
+    if (*c.command_line != '\0') {
+        EXPECT_GE(dirs.group_dir, begin);
+        EXPECT_LT(dirs.group_dir, end);
+        EXPECT_GE(dirs.app_dir, begin);
+        EXPECT_LT(dirs.app_dir, end);
     }
 }
 
@@ -64,8 +64,8 @@ TEST(SplitCommandLine, WritesZeroOverFirstSpaceOnly) {
 
 TEST(SplitCommandLine, NullCommandLineGivesEmptyDirectories) {
     Directories dirs = SplitCommandLine(nullptr);
-    EXPECT_STREQ(dirs.groupDir, "");
-    EXPECT_STREQ(dirs.appDir, "");
+    EXPECT_STREQ(dirs.group_dir, "");
+    EXPECT_STREQ(dirs.app_dir, "");
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ const CommandEntry& CommandAt(int number) {
     return kCommands[number - 1];
 }
 
-std::string FillPlaceholders(const char* pattern, const char* const* args, int argCount) {
+std::string FillPlaceholders(const char* pattern, const char* const* args, int arg_count) {
     std::string out;
     int next = 0;
     for (const char* p = pattern; *p != '\0'; ++p) {
         if (p[0] == '%' && p[1] == 's') {
-            if (next < argCount && args[next] != nullptr) out += args[next];
+            if (next < arg_count && args[next] != nullptr) out += args[next];
             ++next;
             ++p;
         } else {
@@ -44,11 +44,11 @@ std::string FillCommand(int number, const Directories& dirs) {
     const CommandEntry& entry = CommandAt(number);
     switch (entry.fill) {
         case Placeholders::GroupDir: {
-            const char* args[] = {dirs.groupDir};
+            const char* args[] = {dirs.group_dir};
             return FillPlaceholders(entry.text, args, 1);
         }
         case Placeholders::AppDirTwice: {
-            const char* args[] = {dirs.appDir, dirs.appDir};
+            const char* args[] = {dirs.app_dir, dirs.app_dir};
             return FillPlaceholders(entry.text, args, 2);
         }
         case Placeholders::None:

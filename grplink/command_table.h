@@ -1,4 +1,5 @@
-#pragma once
+#ifndef KIT_GRPLINK_COMMAND_TABLE_H
+#define KIT_GRPLINK_COMMAND_TABLE_H
 
 #include "command_line.h"
 
@@ -30,6 +31,8 @@ std::string FillCommand(int number, const Directories& dirs);
 
 // Replaces each "%s" of `pattern`, in order, with the next of `args`; a "%s" beyond
 // the last argument is filled with the empty text.
-std::string FillPlaceholders(const char* pattern, const char* const* args, int argCount);
+std::string FillPlaceholders(const char* pattern, const char* const* args, int arg_count);
 
 }  // namespace grplink
+
+#endif

@@ -1,8 +1,10 @@
 #include "command_table.h"
+#include "expected_commands_test.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace grplink {
 namespace {
@@ -19,25 +21,13 @@ TEST(CommandTable, FixedCommandsAreSentAsTheyStand) {
 
 struct FilledCase {
     const char* name;
-    const char* groupDir;
-    const char* appDir;
-    const char* expected[kCommandCount];
+    const char* group_dir;
+    const char* app_dir;
+    std::vector<std::string> expected;
 };
 
 const FilledCase kFilledCases[] = {
-    {"WindowsAndApps",
-     "C:\\WINDOWS",
-     "D:\\APPS",
-     {
-         "[DeleteGroup(Tamber Applications)]",
-         "[CreateGroup(Tamber Applications,C:\\WINDOWS\\tamber.grp)]",
-         "[AddItem(D:\\APPS\\velloq.exe,Velloq!,D:\\APPS\\velloq.exe)]",
-         "[AddItem(D:\\APPS\\gallix.exe,GALLIX,D:\\APPS\\gallix.exe)]",
-         "[AddItem(D:\\APPS\\outlyn.exe,Tamber OUTLYN,D:\\APPS\\outlyn.exe)]",
-         "[AddItem(D:\\APPS\\kernbox.exe,KERNBOX,D:\\APPS\\kernbox.exe)]",
-         "[ShowGroup(Tamber Applications,1)]",
-         "[ExitProgman(TRUE)]",
-     }},
+    {"WindowsAndApps", "C:\\WINDOWS", "D:\\APPS", kCommandsForWindowsAndApps},
     {"EmptyCommandLine",
      "",
      "",
@@ -70,7 +60,7 @@ class FillCommandTest : public ::testing::TestWithParam<FilledCase> {};
 
 TEST_P(FillCommandTest, EightFilledCommands) {
     const FilledCase& c = GetParam();
-    Directories dirs{c.groupDir, c.appDir};
+    Directories dirs{c.group_dir, c.app_dir};
     for (int n = 1; n <= kCommandCount; ++n) {
         EXPECT_EQ(FillCommand(n, dirs), c.expected[n - 1]) << "command " << n;
     }
@@ -83,14 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FillCommandTest, ::testing::ValuesIn(kFilledCase
 
 TEST(FillCommand, LongDirectoriesAreNeitherCutNorOverflowed) {
     // Far beyond the 200-character buffer the command once had to fit in.
-    const std::string longDir = "D:\\" + std::string(700, 'x');
-    Directories dirs{longDir.c_str(), longDir.c_str()};
+    const std::string long_dir = "D:\\" + std::string(700, 'x');
+    Directories dirs{long_dir.c_str(), long_dir.c_str()};
 
     const std::string create = FillCommand(2, dirs);
-    EXPECT_EQ(create, "[CreateGroup(Tamber Applications," + longDir + "\\tamber.grp)]");
+    EXPECT_EQ(create, "[CreateGroup(Tamber Applications," + long_dir + "\\tamber.grp)]");
 
     const std::string outlyn = FillCommand(5, dirs);
-    EXPECT_EQ(outlyn, "[AddItem(" + longDir + "\\outlyn.exe,Tamber OUTLYN," + longDir +
+    EXPECT_EQ(outlyn, "[AddItem(" + long_dir + "\\outlyn.exe,Tamber OUTLYN," + long_dir +
                           "\\outlyn.exe)]");
     EXPECT_GT(outlyn.size(), 1024u);  // longer than any fixed formatting buffer
 }

@@ -39,9 +39,9 @@ void OnCommandAnswer(GrplinkState& state, WindowId window, const Event& event) {
     const BlockId block = event.high;
     // Only the acknowledgement naming the command now outstanding counts: anything
     // else would free a block twice, or something that is not a block at all.
-    if (state.awaitedBlock == 0 || block != state.awaitedBlock) return;
+    if (state.awaited_block == 0 || block != state.awaited_block) return;
     FreeCommandBlock(block);
-    state.awaitedBlock = 0;
+    state.awaited_block = 0;
 
     const auto status = static_cast<std::uint16_t>(event.low);
     if ((status & kDdeAckPositive) == 0 && BuildsGroup(state.step)) state.refused = true;
@@ -65,7 +65,7 @@ int ClosingTextId(const GrplinkState& state) {
 AckKind ClassifyAck(const GrplinkState& state, WindowId from) {
     const ConversationRecord& conv = state.conversation;
     if (state.broadcasting && conv.server != 0 && from != conv.server) return AckKind::ExtraAnswer;
-    switch (conv.lastSent) {
+    switch (conv.last_sent) {
         case kWmDdeInitiate:
             return AckKind::InitiateAnswer;
         case kWmDdeExecute:
@@ -81,7 +81,7 @@ void StartConversation(GrplinkState& state, WindowId window) {
 
     const AtomId topic = AddConversationAtom(kProgman);
     const AtomId application = AddConversationAtom(kProgman);
-    state.conversation.lastSent = kWmDdeInitiate;
+    state.conversation.last_sent = kWmDdeInitiate;
     // An atom of 0 would ask every server for every topic; without both atoms the
     // initiate is not sent, as if no server had answered.
     if (topic != 0 && application != 0) {
@@ -98,18 +98,18 @@ void PostCommand(GrplinkState& state, const char* text) {
     if (block == 0) return;
 
     ConversationRecord& conv = state.conversation;
-    conv.lastSent = kWmDdeExecute;
-    state.awaitedBlock = block;
+    conv.last_sent = kWmDdeExecute;
+    state.awaited_block = block;
     if (conv.server == 0 || !PostExecute(conv.server, conv.client, block)) {
         // Not delivered: no acknowledgement will come for it, so it is ours to free.
-        state.awaitedBlock = 0;
+        state.awaited_block = 0;
         FreeCommandBlock(block);
     }
 }
 
 void EndConversation(GrplinkState& state) {
     ConversationRecord& conv = state.conversation;
-    conv.lastSent = kWmDdeTerminate;
+    conv.last_sent = kWmDdeTerminate;
     if (conv.server != 0) PostTerminate(conv.server, conv.client);
 }
 

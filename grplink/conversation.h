@@ -1,9 +1,9 @@
-#pragma once
-
 // The conversation with Program Manager: eight commands, each released by the
 // acknowledgement of the one before, then the closing box and the terminate. The
 // logic is free of any platform; it reacts to the window's events and answers through
 // the actions of platform_actions.h.
+#ifndef KIT_GRPLINK_CONVERSATION_H
+#define KIT_GRPLINK_CONVERSATION_H
 
 #include "command_line.h"
 #include "dde_types.h"
@@ -15,7 +15,7 @@ namespace grplink {
 struct ConversationRecord {
     WindowId server = 0;          // Program Manager's side; 0 until it answers
     WindowId client = 0;          // our own window, sent along with every message
-    std::uint32_t lastSent = 0;   // 0, kWmDdeInitiate, kWmDdeExecute or kWmDdeTerminate
+    std::uint32_t last_sent = 0;   // 0, kWmDdeInitiate, kWmDdeExecute or kWmDdeTerminate
 };
 
 // Everything one running copy keeps.
@@ -25,7 +25,7 @@ struct GrplinkState {
     int step = 1;         // number of the command whose acknowledgement is awaited
     ConversationRecord conversation;
     bool broadcasting = false;  // inside the initiate broadcast
-    BlockId awaitedBlock = 0;   // block of the command now awaiting its acknowledgement
+    BlockId awaited_block = 0;   // block of the command now awaiting its acknowledgement
     bool refused = false;       // a command that builds the group was not done
 };
 
@@ -80,3 +80,5 @@ void EndConversation(GrplinkState& state);
 int ClosingTextId(const GrplinkState& state);
 
 }  // namespace grplink
+
+#endif

@@ -1,6 +1,7 @@
 #include "conversation.h"
 
 #include "command_table.h"
+#include "expected_commands_test.h"
 #include "resource_ids.h"
 #include "scripted_progman.h"
 
@@ -25,26 +26,16 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-const std::vector<std::string> kCommandsForWindowsAndApps = {
-    "[DeleteGroup(Tamber Applications)]",
-    "[CreateGroup(Tamber Applications,C:\\WINDOWS\\tamber.grp)]",
-    "[AddItem(D:\\APPS\\velloq.exe,Velloq!,D:\\APPS\\velloq.exe)]",
-    "[AddItem(D:\\APPS\\gallix.exe,GALLIX,D:\\APPS\\gallix.exe)]",
-    "[AddItem(D:\\APPS\\outlyn.exe,Tamber OUTLYN,D:\\APPS\\outlyn.exe)]",
-    "[AddItem(D:\\APPS\\kernbox.exe,KERNBOX,D:\\APPS\\kernbox.exe)]",
-    "[ShowGroup(Tamber Applications,1)]",
-    "[ExitProgman(TRUE)]",
-};
 
 class ConversationTest : public ::testing::Test {
 protected:
     // Split the command line, reset the scripted world, and deliver the window's first
     // message the way CreateWindow does.
-    EventResult Start(const Script& script, const std::string& commandLine = "C:\\WINDOWS D:\\APPS") {
-        commandLine_ = std::vector<char>(commandLine.begin(), commandLine.end());
-        commandLine_.push_back('\0');
+    EventResult Start(const Script& script, const std::string& command_line = "C:\\WINDOWS D:\\APPS") {
+        command_line_ = std::vector<char>(command_line.begin(), command_line.end());
+        command_line_.push_back('\0');
         state_ = GrplinkState{};
-        state_.dirs = SplitCommandLine(commandLine_.data());
+        state_.dirs = SplitCommandLine(command_line_.data());
         scripted::Reset(state_, script);
         return scripted::CreateWindowMessage();
     }
@@ -60,7 +51,7 @@ protected:
     }
 
     GrplinkState state_;
-    std::vector<char> commandLine_;
+    std::vector<char> command_line_;
 };
 
 TEST_F(ConversationTest, CompleteRunInExactOrder) {
@@ -98,7 +89,7 @@ TEST_F(ConversationTest, CompleteRunInExactOrder) {
             "post-terminate to progman from grplink", "post-quit 0"));
 
     EXPECT_EQ(state_.step, 9);
-    EXPECT_EQ(state_.conversation.lastSent, kWmDdeTerminate);
+    EXPECT_EQ(state_.conversation.last_sent, kWmDdeTerminate);
     EXPECT_EQ(state_.conversation.server, kProgman);
     EXPECT_EQ(state_.conversation.client, kClient);
     for (const auto& entry : TheWorld().blocks) {
@@ -108,7 +99,7 @@ TEST_F(ConversationTest, CompleteRunInExactOrder) {
 
 struct CommandLineCase {
     const char* name;
-    const char* commandLine;
+    const char* command_line;
     std::vector<std::string> commands;
 };
 
@@ -116,7 +107,7 @@ class FilledCommandsTest : public ConversationTest,
                            public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(FilledCommandsTest, ServerReceivesTheEightFilledCommands) {
-    Start(Script{}, GetParam().commandLine);
+    Start(Script{}, GetParam().command_line);
     scripted::RunMessageLoop();
     EXPECT_THAT(TheWorld().executed, ElementsAreArray(GetParam().commands));
     EXPECT_THAT(TheWorld().boxes, ElementsAre(IDS_GROUP_CREATED));
@@ -162,7 +153,7 @@ struct StatusCase {
     const char* name;
     int command;             // 0: every command
     std::uint16_t status;
-    int expectedText;
+    int expected_text;
 };
 
 class AckStatusTest : public ConversationTest, public ::testing::WithParamInterface<StatusCase> {};
@@ -177,11 +168,11 @@ TEST_P(AckStatusTest, SequenceGoesOnAndClosingTextFollowsRefusals) {
     scripted::RunMessageLoop();
 
     EXPECT_THAT(TheWorld().executed, ElementsAreArray(kCommandsForWindowsAndApps));
-    EXPECT_THAT(TheWorld().boxes, ElementsAre(c.expectedText));
-    EXPECT_EQ(Count("box " + std::to_string(c.expectedText) + " caption 12 owner grplink"), 1);
+    EXPECT_THAT(TheWorld().boxes, ElementsAre(c.expected_text));
+    EXPECT_EQ(Count("box " + std::to_string(c.expected_text) + " caption 12 owner grplink"), 1);
     EXPECT_EQ(Count("post-terminate to progman"), 1);
     EXPECT_EQ(TheWorld().quits, 1);
-    EXPECT_EQ(ClosingTextId(state_), c.expectedText);
+    EXPECT_EQ(ClosingTextId(state_), c.expected_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConversationTest, AnswerAfterTheBroadcastReturnedStartsTheSequence) {
     Script script;
-    script.firstAnswerAfterBroadcast = true;
+    script.first_answer_after_broadcast = true;
     Start(script);
     EXPECT_THAT(TheWorld().log,
                 ElementsAre("add-atom PROGMAN", "add-atom PROGMAN",
@@ -248,7 +239,7 @@ class ServerTerminatesTest : public ConversationTest, public ::testing::WithPara
 TEST_P(ServerTerminatesTest, EndsAtOnceWithoutFurtherCommandsOrBox) {
     const int after = GetParam();
     Script script;
-    script.serverTerminatesAfter = after;
+    script.server_terminates_after = after;
     Start(script);
     scripted::RunMessageLoop();
 
@@ -264,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(AfterCommand, ServerTerminatesTest, ::testing::Values(1
 
 TEST_F(ConversationTest, TerminateWhileTheBoxIsShownPostsQuitThenTheTerminateFollows) {
     Script script;
-    script.serverTerminatesAfter = 8;
+    script.server_terminates_after = 8;
     Start(script);
     scripted::RunMessageLoop();
 
@@ -294,10 +285,10 @@ INSTANTIATE_TEST_SUITE_P(AfterAcks, DestroyMidwayTest, ::testing::Values(0, 2, 5
 
 TEST_F(ConversationTest, AcknowledgementAfterTheTerminateIsIgnored) {
     Script script;
-    script.answerTerminate = false;  // the server stays silent after our terminate
+    script.answer_terminate = false;  // the server stays silent after our terminate
     Start(script);
     scripted::RunMessageLoop();
-    ASSERT_EQ(state_.conversation.lastSent, kWmDdeTerminate);
+    ASSERT_EQ(state_.conversation.last_sent, kWmDdeTerminate);
     ASSERT_EQ(TheWorld().quits, 0);
     const size_t logged = TheWorld().log.size();
 
@@ -352,8 +343,8 @@ TEST_F(ConversationTest, TerminateBeforeAnyServerIsIgnored) {
 // allocated, and the window waits to be closed.
 struct DeliveryFailure {
     const char* name;
-    int failAllocationOf;
-    int failPostOf;
+    int fail_allocation_of;
+    int fail_post_of;
 };
 
 class DeliveryFailureTest : public ConversationTest,
@@ -361,10 +352,10 @@ class DeliveryFailureTest : public ConversationTest,
 
 TEST_P(DeliveryFailureTest, SequenceStopsWhereItIs) {
     const DeliveryFailure& c = GetParam();
-    const int failing = c.failAllocationOf != 0 ? c.failAllocationOf : c.failPostOf;
+    const int failing = c.fail_allocation_of != 0 ? c.fail_allocation_of : c.fail_post_of;
     Script script;
-    script.failAllocationOf = c.failAllocationOf;
-    script.failPostOf = c.failPostOf;
+    script.fail_allocation_of = c.fail_allocation_of;
+    script.fail_post_of = c.fail_post_of;
     Start(script);
     scripted::RunMessageLoop();
 
@@ -373,7 +364,7 @@ TEST_P(DeliveryFailureTest, SequenceStopsWhereItIs) {
     EXPECT_THAT(TheWorld().boxes, IsEmpty());
     EXPECT_EQ(TheWorld().quits, 0);
     const std::vector<std::string>& log = TheWorld().log;
-    if (c.failPostOf != 0) {
+    if (c.fail_post_of != 0) {
         // The block that could not be posted is freed at once.
         const std::string block = "B" + std::to_string(failing);
         auto failed = std::find(log.begin(), log.end(),
@@ -408,11 +399,11 @@ TEST_F(ConversationTest, PostCommandWithoutServerFreesTheBlock) {
     PostCommand(state_, "[ExitProgman(TRUE)]");
     EXPECT_THAT(TheWorld().log,
                 ElementsAre("new-block B1 [ExitProgman(TRUE)]", "free-block B1"));
-    EXPECT_EQ(state_.conversation.lastSent, kWmDdeExecute);
-    EXPECT_EQ(state_.awaitedBlock, 0u);
+    EXPECT_EQ(state_.conversation.last_sent, kWmDdeExecute);
+    EXPECT_EQ(state_.awaited_block, 0u);
 
     EndConversation(state_);
-    EXPECT_EQ(state_.conversation.lastSent, kWmDdeTerminate);
+    EXPECT_EQ(state_.conversation.last_sent, kWmDdeTerminate);
     EXPECT_EQ(Count("post-terminate"), 0);
 }
 
@@ -460,7 +451,7 @@ TEST_F(ConversationTest, ExtraAnswerDuringBroadcastIsNotACommandAcknowledgement)
     script.answering = {kProgman, kShell};
     Start(script);
     EXPECT_EQ(state_.step, 1);
-    EXPECT_EQ(state_.awaitedBlock, 0x1001u);  // B1 still awaits its own acknowledgement
+    EXPECT_EQ(state_.awaited_block, 0x1001u);  // B1 still awaits its own acknowledgement
     EXPECT_EQ(Count("free-block"), 0);
 }
 
@@ -512,7 +503,7 @@ class AtomFailureTest : public ConversationTest, public ::testing::WithParamInte
 
 TEST_P(AtomFailureTest, NoInitiateWithoutBothAtoms) {
     Script script;
-    script.failAtomAdd = GetParam();
+    script.fail_atom_add = GetParam();
     Start(script);
     scripted::RunMessageLoop();
     EXPECT_EQ(Count("broadcast-initiate"), 0);
@@ -526,17 +517,17 @@ INSTANTIATE_TEST_SUITE_P(WhichAtom, AtomFailureTest, ::testing::Values(1, 2));
 TEST(ClassifyAck, ByLastMessageSentAndBroadcast) {
     GrplinkState state;
     EXPECT_EQ(ClassifyAck(state, kProgman), AckKind::Ignored);
-    state.conversation.lastSent = kWmDdeInitiate;
+    state.conversation.last_sent = kWmDdeInitiate;
     EXPECT_EQ(ClassifyAck(state, kProgman), AckKind::InitiateAnswer);
     state.broadcasting = true;
     EXPECT_EQ(ClassifyAck(state, kProgman), AckKind::InitiateAnswer);  // no server yet
     state.conversation.server = kProgman;
-    state.conversation.lastSent = kWmDdeExecute;
+    state.conversation.last_sent = kWmDdeExecute;
     EXPECT_EQ(ClassifyAck(state, kShell), AckKind::ExtraAnswer);
     EXPECT_EQ(ClassifyAck(state, kProgman), AckKind::CommandAnswer);
     state.broadcasting = false;
     EXPECT_EQ(ClassifyAck(state, kShell), AckKind::CommandAnswer);
-    state.conversation.lastSent = kWmDdeTerminate;
+    state.conversation.last_sent = kWmDdeTerminate;
     EXPECT_EQ(ClassifyAck(state, kProgman), AckKind::Ignored);
 }
 

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef KIT_GRPLINK_DDE_TYPES_H
+#define KIT_GRPLINK_DDE_TYPES_H
 
 #include <cstdint>
 
@@ -22,3 +23,5 @@ constexpr std::uint16_t kDdeAckPositive = 0x8000;
 constexpr std::uint16_t kDdeAckBusy = 0x4000;
 
 }  // namespace grplink
+
+#endif

@@ -1,7 +1,7 @@
-#pragma once
-
 // GRPLINK's icon: a Program Manager group window holding four program items, drawn
 // here as text and encoded as a 32 by 32, 16-colour .ico file at build time.
+#ifndef KIT_GRPLINK_ICON_IMAGE_H
+#define KIT_GRPLINK_ICON_IMAGE_H
 
 #include <cstdint>
 #include <vector>
@@ -30,3 +30,5 @@ int PaletteIndexOf(char key);
 std::vector<std::uint8_t> EncodeIcon();
 
 }  // namespace grplink
+
+#endif

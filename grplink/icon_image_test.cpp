@@ -67,14 +67,14 @@ TEST(EncodeIcon, HeadersDescribeOne32By32SixteenColourImage) {
 
 TEST(EncodeIcon, EveryPixelAndMaskBitMatchesTheDrawing) {
     const std::vector<std::uint8_t> ico = EncodeIcon();
-    const size_t xorAt = 22 + 40 + 64;
-    const size_t andAt = xorAt + 512;
+    const size_t xor_at = 22 + 40 + 64;
+    const size_t and_at = xor_at + 512;
     for (int y = 0; y < kIconSize; ++y) {
         const int stored = kIconSize - 1 - y;  // bottom-up
         for (int x = 0; x < kIconSize; ++x) {
-            const std::uint8_t pair = ico[xorAt + stored * 16 + x / 2];
+            const std::uint8_t pair = ico[xor_at + stored * 16 + x / 2];
             const int colour = (x % 2 == 0) ? (pair >> 4) : (pair & 0x0F);
-            const bool transparent = (ico[andAt + stored * 4 + x / 8] & (0x80 >> (x % 8))) != 0;
+            const bool transparent = (ico[and_at + stored * 4 + x / 8] & (0x80 >> (x % 8))) != 0;
             const int expected = PaletteIndexOf(kIconDrawing[y][x]);
             if (expected == -1) {
                 EXPECT_TRUE(transparent) << x << "," << y;

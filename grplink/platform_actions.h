@@ -1,8 +1,8 @@
-#pragma once
-
 // The actions the conversation asks of its platform. Each platform links in one set
 // of definitions: the Windows program its Win32 calls, the unit tests a scripted
 // Program Manager.
+#ifndef KIT_GRPLINK_PLATFORM_ACTIONS_H
+#define KIT_GRPLINK_PLATFORM_ACTIONS_H
 
 #include "dde_types.h"
 
@@ -25,11 +25,13 @@ void FreeCommandBlock(BlockId block);
 bool PostExecute(WindowId to, WindowId client, BlockId block);
 bool PostTerminate(WindowId to, WindowId client);
 
-// The closing message box with strings `textId` and `captionId`, OK only, owned by
+// The closing message box with strings `text_id` and `caption_id`, OK only, owned by
 // `owner`. Modal: messages for the window are handled while it is shown.
-void ShowClosingBox(WindowId owner, int textId, int captionId);
+void ShowClosingBox(WindowId owner, int text_id, int caption_id);
 
 // Ends the message loop with `status`.
 void PostQuit(int status);
 
 }  // namespace grplink
+
+#endif

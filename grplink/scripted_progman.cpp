@@ -23,7 +23,7 @@ std::string Hex(std::uintptr_t value) {
 
 std::string AtomName(AtomId atom) {
     const World& w = g_world;
-    for (const auto& entry : w.atomRefs) {
+    for (const auto& entry : w.atom_refs) {
         if (AtomFor(entry.first) == atom) return entry.first;
     }
     return "atom " + Hex(atom);
@@ -40,7 +40,7 @@ bool IsServer(WindowId window) {
 
 // A server answering the initiate adds its own atoms for the answer.
 Queued AnswerFrom(WindowId server) {
-    g_world.atomRefs["PROGMAN"] += 2;
+    g_world.atom_refs["PROGMAN"] += 2;
     return Queued{EventKind::Ack, server, AtomFor("PROGMAN"), AtomFor("PROGMAN")};
 }
 
@@ -114,7 +114,7 @@ void DispatchQueued(int count) {
 
 std::vector<std::string> FinalErrors() {
     World& w = g_world;
-    for (const auto& entry : w.atomRefs) {
+    for (const auto& entry : w.atom_refs) {
         if (entry.second != 0) {
             w.errors.push_back("atom " + entry.first + " left with " +
                                std::to_string(entry.second) + " references");
@@ -136,12 +136,12 @@ std::vector<std::string> FinalErrors() {
 
 AtomId AddConversationAtom(const char* name) {
     scripted::World& w = TheWorld();
-    ++w.atomAdds;
-    if (w.atomAdds == w.script.failAtomAdd) {
+    ++w.atom_adds;
+    if (w.atom_adds == w.script.fail_atom_add) {
         w.log.push_back(std::string("add-atom ") + name + " failed");
         return 0;
     }
-    w.atomRefs[name] += 1;
+    w.atom_refs[name] += 1;
     w.log.push_back(std::string("add-atom ") + name);
     return scripted::AtomFor(name);
 }
@@ -150,8 +150,8 @@ void DeleteConversationAtom(AtomId atom) {
     scripted::World& w = TheWorld();
     const std::string name = scripted::AtomName(atom);
     w.log.push_back("delete-atom " + name);
-    auto it = w.atomRefs.find(name);
-    if (it == w.atomRefs.end() || it->second <= 0) {
+    auto it = w.atom_refs.find(name);
+    if (it == w.atom_refs.end() || it->second <= 0) {
         w.errors.push_back("deleted " + name + " which has no references left");
         return;
     }
@@ -164,18 +164,18 @@ void BroadcastInitiate(WindowId client, AtomId application, AtomId topic) {
                     scripted::AtomName(application) + " topic " + scripted::AtomName(topic));
     const AtomId progman = scripted::AtomFor("PROGMAN");
     if (application == progman && topic == progman) {
-        w.inBroadcast = true;
+        w.in_broadcast = true;
         bool first = true;
         for (WindowId server : w.script.answering) {
             scripted::Queued answer = scripted::AnswerFrom(server);
-            if (first && w.script.firstAnswerAfterBroadcast) {
+            if (first && w.script.first_answer_after_broadcast) {
                 w.queue.push_back(answer);
             } else {
                 scripted::Deliver(answer);  // sent while the broadcast still runs
             }
             first = false;
         }
-        w.inBroadcast = false;
+        w.in_broadcast = false;
     }
     w.log.push_back("broadcast-done");
 }
@@ -183,7 +183,7 @@ void BroadcastInitiate(WindowId client, AtomId application, AtomId topic) {
 BlockId NewCommandBlock(const char* text) {
     scripted::World& w = TheWorld();
     ++w.allocations;
-    if (w.allocations == w.script.failAllocationOf) {
+    if (w.allocations == w.script.fail_allocation_of) {
         w.log.push_back(std::string("new-block ") + text + " failed");
         return 0;
     }
@@ -213,7 +213,7 @@ bool PostExecute(WindowId to, WindowId client, BlockId block) {
     ++w.posts;
     const std::string line = "post-execute " + scripted::BlockName(block) + " to " +
                              scripted::WindowName(to) + " from " + scripted::WindowName(client);
-    if (w.posts == w.script.failPostOf) {
+    if (w.posts == w.script.fail_post_of) {
         w.log.push_back(line + " failed");
         return false;
     }
@@ -229,7 +229,7 @@ bool PostExecute(WindowId to, WindowId client, BlockId block) {
     const int command = static_cast<int>(w.executed.size());
     const std::uint16_t status = command <= 8 ? w.script.status[command] : kDdeAckPositive;
     w.queue.push_back(scripted::Queued{EventKind::Ack, to, status, block});
-    if (command == w.script.serverTerminatesAfter) {
+    if (command == w.script.server_terminates_after) {
         w.queue.push_back(scripted::Queued{EventKind::Terminate, to, 0, 0});
     }
     return true;
@@ -239,17 +239,17 @@ bool PostTerminate(WindowId to, WindowId client) {
     scripted::World& w = TheWorld();
     w.log.push_back("post-terminate to " + scripted::WindowName(to) + " from " +
                     scripted::WindowName(client));
-    if (w.script.answerTerminate && scripted::IsServer(to)) {
+    if (w.script.answer_terminate && scripted::IsServer(to)) {
         w.queue.push_back(scripted::Queued{EventKind::Terminate, to, 0, 0});
     }
     return true;
 }
 
-void ShowClosingBox(WindowId owner, int textId, int captionId) {
+void ShowClosingBox(WindowId owner, int text_id, int caption_id) {
     scripted::World& w = TheWorld();
-    w.log.push_back("box " + std::to_string(textId) + " caption " + std::to_string(captionId) +
+    w.log.push_back("box " + std::to_string(text_id) + " caption " + std::to_string(caption_id) +
                     " owner " + scripted::WindowName(owner));
-    w.boxes.push_back(textId);
+    w.boxes.push_back(text_id);
     // The box's own modal loop dispatches what is queued until the user presses OK;
     // a quit message ends it early.
     scripted::RunMessageLoop();

@@ -1,9 +1,9 @@
-#pragma once
-
 // A scripted Program Manager for the conversation's unit tests. It supplies the
 // platform actions, records everything the conversation does to it in order, keeps
 // the global atom table and the command blocks as Windows would (so leaks, double
 // frees and stray deletions show up), and answers as its script says.
+#ifndef KIT_GRPLINK_SCRIPTED_PROGMAN_H
+#define KIT_GRPLINK_SCRIPTED_PROGMAN_H
 
 #include "conversation.h"
 
@@ -24,18 +24,18 @@ struct Script {
     // Windows that answer the initiate, in the order the broadcast reaches them.
     std::vector<WindowId> answering{kProgman};
     // The first answer is queued rather than sent while the broadcast runs.
-    bool firstAnswerAfterBroadcast = false;
+    bool first_answer_after_broadcast = false;
     // Status of the acknowledgement of each command, by command number (index 0 unused).
     std::uint16_t status[9] = {0, kDdeAckPositive, kDdeAckPositive, kDdeAckPositive,
                                kDdeAckPositive, kDdeAckPositive, kDdeAckPositive,
                                kDdeAckPositive, kDdeAckPositive};
-    int failAllocationOf = 0;  // command number whose block cannot be allocated
-    int failPostOf = 0;        // command number whose execute cannot be posted
-    int failAtomAdd = 0;       // the n-th atom the conversation adds cannot be added
+    int fail_allocation_of = 0;  // command number whose block cannot be allocated
+    int fail_post_of = 0;        // command number whose execute cannot be posted
+    int fail_atom_add = 0;       // the n-th atom the conversation adds cannot be added
     // The server ends the conversation itself right after acknowledging this command.
-    int serverTerminatesAfter = 0;
+    int server_terminates_after = 0;
     // Every party answers a terminate with a terminate of its own.
-    bool answerTerminate = true;
+    bool answer_terminate = true;
 };
 
 // A message waiting in GRPLINK's queue.
@@ -60,15 +60,15 @@ struct World {
     std::vector<std::string> log;     // what GRPLINK did, in order
     std::vector<std::string> errors;  // protocol faults found on the way
     std::deque<Queued> queue;
-    std::map<std::string, int> atomRefs;      // by name; one atom value per name
+    std::map<std::string, int> atom_refs;      // by name; one atom value per name
     std::map<BlockId, Block> blocks;          // every block ever allocated
     std::vector<std::string> executed;        // command texts the servers received
     std::vector<int> boxes;                   // text ids of the closing boxes shown
-    int atomAdds = 0;
+    int atom_adds = 0;
     int allocations = 0;
     int posts = 0;
     int quits = 0;
-    bool inBroadcast = false;
+    bool in_broadcast = false;
 };
 
 // The world the actions of this test binary talk to.
@@ -100,3 +100,5 @@ AtomId AtomFor(const std::string& name);
 std::string WindowName(WindowId window);
 
 }  // namespace grplink::scripted
+
+#endif

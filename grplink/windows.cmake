@@ -27,9 +27,9 @@ add_custom_command(
 add_custom_target(grplink_icon DEPENDS ${GRPLINK_ICON})
 
 add_executable(grplink WIN32
-  win32_main.cpp
-  win32_window.cpp
-  win32_actions.cpp
+  main-win32.cpp
+  window-win32.cpp
+  actions-win32.cpp
   grplink.rc
 )
 set_source_files_properties(grplink.rc PROPERTIES

@@ -99,13 +99,13 @@ int ReadClosingBox(const char* seconds) {
     std::string buttons;
     EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
     HWND owner = GetWindow(box, GW_OWNER);
-    char ownerClass[64] = "";
-    if (owner != nullptr) GetClassNameA(owner, ownerClass, sizeof ownerClass);
+    char owner_class[64] = "";
+    if (owner != nullptr) GetClassNameA(owner, owner_class, sizeof owner_class);
 
     Say("caption", WindowText(box));
     Say("text", text);
     Say("buttons", buttons);
-    Say("owner-class", ownerClass);
+    Say("owner-class", owner_class);
     Say("owner-title", owner != nullptr ? WindowText(owner) : "");
 
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),

@@ -2,7 +2,7 @@
 // posted DDE messages, the string resources and the closing message box.
 
 #include "platform_actions.h"
-#include "win32_app.h"
+#include "app-win32.h"
 
 #include <dde.h>
 
@@ -60,11 +60,11 @@ bool PostTerminate(WindowId to, WindowId client) {
     return PostMessageA(HandleOf(to), WM_DDE_TERMINATE, static_cast<WPARAM>(client), 0) != 0;
 }
 
-void ShowClosingBox(WindowId owner, int textId, int captionId) {
+void ShowClosingBox(WindowId owner, int text_id, int caption_id) {
     char text[kStringBuffer] = "";
     char caption[kStringBuffer] = "";
-    LoadStringA(g_instance, static_cast<UINT>(textId), text, kStringBuffer);
-    LoadStringA(g_instance, static_cast<UINT>(captionId), caption, kStringBuffer);
+    LoadStringA(g_instance, static_cast<UINT>(text_id), text, kStringBuffer);
+    LoadStringA(g_instance, static_cast<UINT>(caption_id), caption, kStringBuffer);
     MessageBoxA(HandleOf(owner), text, caption, MB_OK);
 }
 

@@ -3,7 +3,7 @@
 // to an initiate does not. Which of the two an acknowledgement is, the conversation
 // says before it is unpacked.
 
-#include "win32_app.h"
+#include "app-win32.h"
 
 #include <dde.h>
 

@@ -3,7 +3,7 @@
 // run the message loop until the conversation is over.
 
 #include "command_line.h"
-#include "win32_app.h"
+#include "app-win32.h"
 
 namespace grplink {
 
@@ -33,10 +33,10 @@ bool RegisterWindowClass(HINSTANCE instance) {
 }  // namespace
 }  // namespace grplink
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command) {
     using namespace grplink;
 
-    g_state.dirs = SplitCommandLine(commandLine);
+    g_state.dirs = SplitCommandLine(command_line);
 
     // 32 or less is an error code: Program Manager is not there to talk to.
     if (WinExec("progman.exe", SW_SHOWNORMAL) <= 32) return 0;
@@ -49,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                 instance, nullptr);
     if (window == nullptr) return 0;
-    ShowWindow(window, showCommand);
+    ShowWindow(window, show_command);
     UpdateWindow(window);
 
     MSG message{};
