@@ -44,8 +44,8 @@ std::string MakeIni(std::size_t bytes) {
       ini += "[Extensions]\r\n";
       std::size_t end = ini.size() + bytes / 10;
       for (int ext = 0; ini.size() < end; ++ext) {
-        ini += "e" + std::to_string(ext) + "=c:\\apps\\viewer.exe ^.e" + std::to_string(ext) +
-               "\r\n";
+        ini +=
+            "e" + std::to_string(ext) + "=c:\\apps\\viewer.exe ^.e" + std::to_string(ext) + "\r\n";
         if (ext % 1000 == 0) ini += "vlq=c:\\old\\draw.exe ^.vlq\r\n";
       }
       ini += "\r\n";
@@ -61,9 +61,9 @@ double Seconds(std::chrono::steady_clock::duration d) {
 // Best of `rounds` runs of the merge of C:\WIN.INI, restored before each.
 RunState MergeRun() {
   RunState run;
-  run.lines = {"C:\\\\WIN.INI",     "vlq=c:\\\\tamber\\\\draw.exe ^.vlq\\N",
-               "ERASE:[Section3]",  "ERASE:[Section10]",
-               "ERASE:[Section50]", "ERASE:[Section100]",
+  run.lines = {"C:\\\\WIN.INI",      "vlq=c:\\\\tamber\\\\draw.exe ^.vlq\\N",
+               "ERASE:[Section3]",   "ERASE:[Section10]",
+               "ERASE:[Section50]",  "ERASE:[Section100]",
                "ERASE:[Section200]", "ADD:[Tamber]\\N"};
   return run;
 }
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int kRounds = 5;
-  printf("%8s %10s %10s %10s %10s %12s %12s\n", "MB", "copy s", "cp s", "copy/cp",
-         "merge s", "cp+sync s", "merge/cp+sync");
+  printf("%8s %10s %10s %10s %10s %12s %12s\n", "MB", "copy s", "cp s", "copy/cp", "merge s",
+         "cp+sync s", "merge/cp+sync");
   for (double part : {0.25, 0.5, 1.0}) {
     std::string ini = MakeIni(static_cast<std::size_t>(megabytes * part * 1e6));
     double copy = TimeCopyOnly(dir, ini, kRounds);

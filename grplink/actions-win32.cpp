@@ -1,8 +1,8 @@
 // The conversation's actions as Win32 calls: global atoms, GMEM_DDESHARE blocks,
 // posted DDE messages, the string resources and the closing message box.
 
-#include "platform_actions.h"
 #include "app-win32.h"
+#include "platform_actions.h"
 
 #include <dde.h>
 
@@ -27,45 +27,45 @@ AtomId AddConversationAtom(const char* name) { return GlobalAddAtomA(name); }
 void DeleteConversationAtom(AtomId atom) { GlobalDeleteAtom(atom); }
 
 void BroadcastInitiate(WindowId client, AtomId application, AtomId topic) {
-    DWORD_PTR result = 0;
-    // Not SMTO_BLOCK: the servers answer with messages sent to us meanwhile.
-    SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, static_cast<WPARAM>(client),
-                        MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, kBroadcastTimeoutMs,
-                        &result);
+  DWORD_PTR result = 0;
+  // Not SMTO_BLOCK: the servers answer with messages sent to us meanwhile.
+  SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, static_cast<WPARAM>(client),
+                      MAKELPARAM(application, topic), SMTO_ABORTIFHUNG, kBroadcastTimeoutMs,
+                      &result);
 }
 
 BlockId NewCommandBlock(const char* text) {
-    const SIZE_T size = std::strlen(text) + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, size);
-    if (memory == nullptr) return 0;
-    void* data = GlobalLock(memory);
-    if (data == nullptr) {
-        GlobalFree(memory);
-        return 0;
-    }
-    std::memcpy(data, text, size);
-    GlobalUnlock(memory);
-    return reinterpret_cast<BlockId>(memory);
+  const SIZE_T size = std::strlen(text) + 1;
+  HGLOBAL memory = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, size);
+  if (memory == nullptr) return 0;
+  void* data = GlobalLock(memory);
+  if (data == nullptr) {
+    GlobalFree(memory);
+    return 0;
+  }
+  std::memcpy(data, text, size);
+  GlobalUnlock(memory);
+  return reinterpret_cast<BlockId>(memory);
 }
 
 void FreeCommandBlock(BlockId block) { GlobalFree(MemoryOf(block)); }
 
 bool PostExecute(WindowId to, WindowId client, BlockId block) {
-    // On Win32 an execute carries the block itself as lParam.
-    return PostMessageA(HandleOf(to), WM_DDE_EXECUTE, static_cast<WPARAM>(client),
-                        static_cast<LPARAM>(block)) != 0;
+  // On Win32 an execute carries the block itself as lParam.
+  return PostMessageA(HandleOf(to), WM_DDE_EXECUTE, static_cast<WPARAM>(client),
+                      static_cast<LPARAM>(block)) != 0;
 }
 
 bool PostTerminate(WindowId to, WindowId client) {
-    return PostMessageA(HandleOf(to), WM_DDE_TERMINATE, static_cast<WPARAM>(client), 0) != 0;
+  return PostMessageA(HandleOf(to), WM_DDE_TERMINATE, static_cast<WPARAM>(client), 0) != 0;
 }
 
 void ShowClosingBox(WindowId owner, int text_id, int caption_id) {
-    char text[kStringBuffer] = "";
-    char caption[kStringBuffer] = "";
-    LoadStringA(g_instance, static_cast<UINT>(text_id), text, kStringBuffer);
-    LoadStringA(g_instance, static_cast<UINT>(caption_id), caption, kStringBuffer);
-    MessageBoxA(HandleOf(owner), text, caption, MB_OK);
+  char text[kStringBuffer] = "";
+  char caption[kStringBuffer] = "";
+  LoadStringA(g_instance, static_cast<UINT>(text_id), text, kStringBuffer);
+  LoadStringA(g_instance, static_cast<UINT>(caption_id), caption, kStringBuffer);
+  MessageBoxA(HandleOf(owner), text, caption, MB_OK);
 }
 
 void PostQuit(int status) { PostQuitMessage(status); }

@@ -15,7 +15,7 @@ extern GrplinkState g_state;
 }  // namespace grplink
 
 // The window procedure of class "AddItems", exported from the program.
-extern "C" __declspec(dllexport) LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message,
-                                                              WPARAM wParam, LPARAM lParam);
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -6,8 +6,8 @@ namespace grplink {
 // The two directories GRPLINK is started with. Both point into the command-line
 // text that SplitCommandLine was given, so they live as long as that text does.
 struct Directories {
-    const char* group_dir = "";  // where Program Manager keeps the group file
-    const char* app_dir = "";    // where the four programs are installed
+  const char* group_dir = "";  // where Program Manager keeps the group file
+  const char* app_dir = "";    // where the four programs are installed
 };
 
 // Splits the command line at its first space (code 32 only; tabs do not count),

@@ -12,14 +12,14 @@ constexpr int kCommandCount = 8;
 
 // What each "%s" of a command is filled with.
 enum class Placeholders {
-    None,         // sent as it stands
-    GroupDir,     // one placeholder: the group-file directory
-    AppDirTwice,  // two placeholders: the application directory, both times
+  None,         // sent as it stands
+  GroupDir,     // one placeholder: the group-file directory
+  AppDirTwice,  // two placeholders: the application directory, both times
 };
 
 struct CommandEntry {
-    const char* text;
-    Placeholders fill;
+  const char* text;
+  Placeholders fill;
 };
 
 // The command with the given number, 1 to kCommandCount.

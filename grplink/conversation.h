@@ -13,52 +13,52 @@
 namespace grplink {
 
 struct ConversationRecord {
-    WindowId server = 0;          // Program Manager's side; 0 until it answers
-    WindowId client = 0;          // our own window, sent along with every message
-    std::uint32_t last_sent = 0;   // 0, kWmDdeInitiate, kWmDdeExecute or kWmDdeTerminate
+  WindowId server = 0;          // Program Manager's side; 0 until it answers
+  WindowId client = 0;          // our own window, sent along with every message
+  std::uint32_t last_sent = 0;  // 0, kWmDdeInitiate, kWmDdeExecute or kWmDdeTerminate
 };
 
 // Everything one running copy keeps.
 struct GrplinkState {
-    Directories dirs;
-    int started = 0;      // set by the window's first message, never cleared
-    int step = 1;         // number of the command whose acknowledgement is awaited
-    ConversationRecord conversation;
-    bool broadcasting = false;  // inside the initiate broadcast
-    BlockId awaited_block = 0;   // block of the command now awaiting its acknowledgement
-    bool refused = false;       // a command that builds the group was not done
+  Directories dirs;
+  int started = 0;  // set by the window's first message, never cleared
+  int step = 1;     // number of the command whose acknowledgement is awaited
+  ConversationRecord conversation;
+  bool broadcasting = false;  // inside the initiate broadcast
+  BlockId awaited_block = 0;  // block of the command now awaiting its acknowledgement
+  bool refused = false;       // a command that builds the group was not done
 };
 
 enum class EventKind {
-    Other,      // any message the conversation does not act on
-    Ack,        // WM_DDE_ACK
-    Terminate,  // WM_DDE_TERMINATE
-    Destroy,    // WM_DESTROY
+  Other,      // any message the conversation does not act on
+  Ack,        // WM_DDE_ACK
+  Terminate,  // WM_DDE_TERMINATE
+  Destroy,    // WM_DESTROY
 };
 
 // One message at the window, its DDE parameters already unpacked by the platform.
 // For an answer to the initiate, `low` and `high` are the server's application and
 // topic atoms; for the acknowledgement of a command, the status word and the block.
 struct Event {
-    EventKind kind = EventKind::Other;
-    WindowId from = 0;
-    std::uintptr_t low = 0;
-    std::uintptr_t high = 0;
+  EventKind kind = EventKind::Other;
+  WindowId from = 0;
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
 };
 
 // What an acknowledgement arriving now, from `from`, stands for. The platform asks
 // this before unpacking it, since the parameters of each kind are packed differently.
 enum class AckKind {
-    InitiateAnswer,  // carries atoms: the server answers the initiate
-    ExtraAnswer,     // carries atoms: a second server answers during the broadcast
-    CommandAnswer,   // carries a status and a command block
-    Ignored,         // after the terminate (or before anything was sent)
+  InitiateAnswer,  // carries atoms: the server answers the initiate
+  ExtraAnswer,     // carries atoms: a second server answers during the broadcast
+  CommandAnswer,   // carries a status and a command block
+  Ignored,         // after the terminate (or before anything was sent)
 };
 AckKind ClassifyAck(const GrplinkState& state, WindowId from);
 
 enum class EventResult {
-    Handled,  // the window procedure returns 0
-    Default,  // the platform's default handling applies
+  Handled,  // the window procedure returns 0
+  Default,  // the platform's default handling applies
 };
 
 // The window procedure's logic. The window's first message, whatever it is, starts

@@ -12,8 +12,8 @@ constexpr int kIconSize = 32;
 constexpr int kIconColours = 16;
 
 struct PaletteColour {
-    char key;  // the letter that stands for this colour in the drawing
-    std::uint8_t red, green, blue;
+  char key;  // the letter that stands for this colour in the drawing
+  std::uint8_t red, green, blue;
 };
 
 // The standard 16 colours of a VGA display, in their usual order.

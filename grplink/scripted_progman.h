@@ -21,54 +21,60 @@ constexpr WindowId kShell = 0x300;     // a second server answering "PROGMAN" to
 constexpr WindowId kStranger = 0x400;  // a window that is no party to the conversation
 
 struct Script {
-    // Windows that answer the initiate, in the order the broadcast reaches them.
-    std::vector<WindowId> answering{kProgman};
-    // The first answer is queued rather than sent while the broadcast runs.
-    bool first_answer_after_broadcast = false;
-    // Status of the acknowledgement of each command, by command number (index 0 unused).
-    std::uint16_t status[9] = {0, kDdeAckPositive, kDdeAckPositive, kDdeAckPositive,
-                               kDdeAckPositive, kDdeAckPositive, kDdeAckPositive,
-                               kDdeAckPositive, kDdeAckPositive};
-    int fail_allocation_of = 0;  // command number whose block cannot be allocated
-    int fail_post_of = 0;        // command number whose execute cannot be posted
-    int fail_atom_add = 0;       // the n-th atom the conversation adds cannot be added
-    // The server ends the conversation itself right after acknowledging this command.
-    int server_terminates_after = 0;
-    // Every party answers a terminate with a terminate of its own.
-    bool answer_terminate = true;
+  // Windows that answer the initiate, in the order the broadcast reaches them.
+  std::vector<WindowId> answering{kProgman};
+  // The first answer is queued rather than sent while the broadcast runs.
+  bool first_answer_after_broadcast = false;
+  // Status of the acknowledgement of each command, by command number (index 0 unused).
+  std::uint16_t status[9] = {0,
+                             kDdeAckPositive,
+                             kDdeAckPositive,
+                             kDdeAckPositive,
+                             kDdeAckPositive,
+                             kDdeAckPositive,
+                             kDdeAckPositive,
+                             kDdeAckPositive,
+                             kDdeAckPositive};
+  int fail_allocation_of = 0;  // command number whose block cannot be allocated
+  int fail_post_of = 0;        // command number whose execute cannot be posted
+  int fail_atom_add = 0;       // the n-th atom the conversation adds cannot be added
+  // The server ends the conversation itself right after acknowledging this command.
+  int server_terminates_after = 0;
+  // Every party answers a terminate with a terminate of its own.
+  bool answer_terminate = true;
 };
 
 // A message waiting in GRPLINK's queue.
 struct Queued {
-    EventKind kind;
-    WindowId from;
-    std::uintptr_t low;
-    std::uintptr_t high;
+  EventKind kind;
+  WindowId from;
+  std::uintptr_t low;
+  std::uintptr_t high;
 };
 
 enum class BlockState { Allocated, Posted, Returned, Freed };
 
 struct Block {
-    std::string text;
-    int command = 0;
-    BlockState state = BlockState::Allocated;
+  std::string text;
+  int command = 0;
+  BlockState state = BlockState::Allocated;
 };
 
 struct World {
-    Script script;
-    GrplinkState* state = nullptr;
-    std::vector<std::string> log;     // what GRPLINK did, in order
-    std::vector<std::string> errors;  // protocol faults found on the way
-    std::deque<Queued> queue;
-    std::map<std::string, int> atom_refs;      // by name; one atom value per name
-    std::map<BlockId, Block> blocks;          // every block ever allocated
-    std::vector<std::string> executed;        // command texts the servers received
-    std::vector<int> boxes;                   // text ids of the closing boxes shown
-    int atom_adds = 0;
-    int allocations = 0;
-    int posts = 0;
-    int quits = 0;
-    bool in_broadcast = false;
+  Script script;
+  GrplinkState* state = nullptr;
+  std::vector<std::string> log;     // what GRPLINK did, in order
+  std::vector<std::string> errors;  // protocol faults found on the way
+  std::deque<Queued> queue;
+  std::map<std::string, int> atom_refs;  // by name; one atom value per name
+  std::map<BlockId, Block> blocks;       // every block ever allocated
+  std::vector<std::string> executed;     // command texts the servers received
+  std::vector<int> boxes;                // text ids of the closing boxes shown
+  int atom_adds = 0;
+  int allocations = 0;
+  int posts = 0;
+  int quits = 0;
+  bool in_broadcast = false;
 };
 
 // The world the actions of this test binary talk to.

@@ -25,164 +25,164 @@ constexpr const char* kBoxCaption = "Installing Tamber Applications";
 constexpr int kMessageTextId = 0xFFFF;  // the static control holding a message box's text
 
 void Say(const std::string& name, const std::string& value) {
-    std::printf("%s: %s\n", name.c_str(), value.c_str());
-    std::fflush(stdout);
+  std::printf("%s: %s\n", name.c_str(), value.c_str());
+  std::fflush(stdout);
 }
 
 DWORD Deadline(const char* seconds) {
-    return GetTickCount() + static_cast<DWORD>(std::atoi(seconds)) * 1000;
+  return GetTickCount() + static_cast<DWORD>(std::atoi(seconds)) * 1000;
 }
 
 bool Before(DWORD deadline) { return static_cast<LONG>(deadline - GetTickCount()) > 0; }
 
 HDDEDATA CALLBACK IgnoreDde(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
-    return nullptr;
+  return nullptr;
 }
 
 int WaitForProgman(const char* seconds) {
-    const DWORD deadline = Deadline(seconds);
-    DWORD instance = 0;
-    if (DdeInitializeA(&instance, IgnoreDde, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
-        Say("progman", "cannot start a DDE client");
-        return 1;
+  const DWORD deadline = Deadline(seconds);
+  DWORD instance = 0;
+  if (DdeInitializeA(&instance, IgnoreDde, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
+    Say("progman", "cannot start a DDE client");
+    return 1;
+  }
+  HSZ progman = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
+  int result = 1;
+  do {
+    HCONV conversation = DdeConnect(instance, progman, progman, nullptr);
+    if (conversation != nullptr) {
+      DdeDisconnect(conversation);
+      result = 0;
+      break;
     }
-    HSZ progman = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
-    int result = 1;
-    do {
-        HCONV conversation = DdeConnect(instance, progman, progman, nullptr);
-        if (conversation != nullptr) {
-            DdeDisconnect(conversation);
-            result = 0;
-            break;
-        }
-        Sleep(250);
-    } while (Before(deadline));
-    Say("progman", result == 0 ? "answering" : "no answer");
-    DdeFreeStringHandle(instance, progman);
-    DdeUninitialize(instance);
-    return result;
+    Sleep(250);
+  } while (Before(deadline));
+  Say("progman", result == 0 ? "answering" : "no answer");
+  DdeFreeStringHandle(instance, progman);
+  DdeUninitialize(instance);
+  return result;
 }
 
 std::string WindowText(HWND window) {
-    char text[512] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
 }
 
 BOOL CALLBACK CollectButton(HWND child, LPARAM param) {
-    char kind[32] = "";
-    GetClassNameA(child, kind, sizeof kind);
-    if (lstrcmpiA(kind, "Button") == 0 && IsWindowVisible(child)) {
-        std::string& buttons = *reinterpret_cast<std::string*>(param);
-        std::string label;
-        for (char c : WindowText(child)) {
-            if (c != '&') label += c;
-        }
-        if (!buttons.empty()) buttons += ",";
-        buttons += label;
+  char kind[32] = "";
+  GetClassNameA(child, kind, sizeof kind);
+  if (lstrcmpiA(kind, "Button") == 0 && IsWindowVisible(child)) {
+    std::string& buttons = *reinterpret_cast<std::string*>(param);
+    std::string label;
+    for (char c : WindowText(child)) {
+      if (c != '&') label += c;
     }
-    return TRUE;
+    if (!buttons.empty()) buttons += ",";
+    buttons += label;
+  }
+  return TRUE;
 }
 
 int ReadClosingBox(const char* seconds) {
-    const DWORD deadline = Deadline(seconds);
-    HWND box = nullptr;
-    while ((box = FindWindowA("#32770", kBoxCaption)) == nullptr && Before(deadline)) Sleep(100);
-    if (box == nullptr) {
-        Say("box", "not shown");
-        return 1;
-    }
-    Sleep(200);  // let the box finish laying itself out
+  const DWORD deadline = Deadline(seconds);
+  HWND box = nullptr;
+  while ((box = FindWindowA("#32770", kBoxCaption)) == nullptr && Before(deadline)) Sleep(100);
+  if (box == nullptr) {
+    Say("box", "not shown");
+    return 1;
+  }
+  Sleep(200);  // let the box finish laying itself out
 
-    char text[512] = "";
-    GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
-    std::string buttons;
-    EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
-    HWND owner = GetWindow(box, GW_OWNER);
-    char owner_class[64] = "";
-    if (owner != nullptr) GetClassNameA(owner, owner_class, sizeof owner_class);
+  char text[512] = "";
+  GetDlgItemTextA(box, kMessageTextId, text, sizeof text);
+  std::string buttons;
+  EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
+  HWND owner = GetWindow(box, GW_OWNER);
+  char owner_class[64] = "";
+  if (owner != nullptr) GetClassNameA(owner, owner_class, sizeof owner_class);
 
-    Say("caption", WindowText(box));
-    Say("text", text);
-    Say("buttons", buttons);
-    Say("owner-class", owner_class);
-    Say("owner-title", owner != nullptr ? WindowText(owner) : "");
+  Say("caption", WindowText(box));
+  Say("text", text);
+  Say("buttons", buttons);
+  Say("owner-class", owner_class);
+  Say("owner-title", owner != nullptr ? WindowText(owner) : "");
 
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-    const DWORD closing = GetTickCount() + 10000;
-    while (IsWindow(box) && Before(closing)) Sleep(100);
-    Say("dismissed", IsWindow(box) ? "no" : "yes");
-    return IsWindow(box) ? 1 : 0;
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  const DWORD closing = GetTickCount() + 10000;
+  while (IsWindow(box) && Before(closing)) Sleep(100);
+  Say("dismissed", IsWindow(box) ? "no" : "yes");
+  return IsWindow(box) ? 1 : 0;
 }
 
 int ReadLink(const char* path) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-    int result = 1;
-    IShellLinkA* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void**>(&link)))) {
-        IPersistFile* file = nullptr;
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-            wchar_t wide[MAX_PATH * 2] = L"";
-            MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH * 2);
-            char target[MAX_PATH] = "";
-            if (SUCCEEDED(file->Load(wide, STGM_READ)) &&
-                SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) {
-                Say("target", target);
-                result = 0;
-            } else {
-                Say("target", "unreadable");
-            }
-            file->Release();
-        }
-        link->Release();
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  int result = 1;
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t wide[MAX_PATH * 2] = L"";
+      MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH * 2);
+      char target[MAX_PATH] = "";
+      if (SUCCEEDED(file->Load(wide, STGM_READ)) &&
+          SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) {
+        Say("target", target);
+        result = 0;
+      } else {
+        Say("target", "unreadable");
+      }
+      file->Release();
     }
-    CoUninitialize();
-    return result;
+    link->Release();
+  }
+  CoUninitialize();
+  return result;
 }
 
 int ReadResources(const char* path) {
-    HMODULE module = LoadLibraryExA(path, nullptr, DONT_RESOLVE_DLL_REFERENCES);
-    if (module == nullptr) {
-        Say("module", "cannot load");
-        return 1;
-    }
-    for (UINT id : {10u, 11u, 12u}) {
-        char text[256] = "";
-        LoadStringA(module, id, text, sizeof text);
-        Say("string " + std::to_string(id), text);
-    }
+  HMODULE module = LoadLibraryExA(path, nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  if (module == nullptr) {
+    Say("module", "cannot load");
+    return 1;
+  }
+  for (UINT id : {10u, 11u, 12u}) {
+    char text[256] = "";
+    LoadStringA(module, id, text, sizeof text);
+    Say("string " + std::to_string(id), text);
+  }
 
-    // The icon group's directory entry tells size and colours of each image.
-    std::string icon = "missing";
-    HRSRC group = FindResourceA(module, "GRPLINK", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
-    if (group != nullptr) {
-        const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
-        const DWORD size = SizeofResource(module, group);
-        if (data != nullptr && size >= 6 + 14) {
-            const unsigned count = data[4] | (data[5] << 8);
-            const BYTE* entry = data + 6;
-            icon = std::to_string(count) + " image " + std::to_string(entry[0]) + "x" +
-                   std::to_string(entry[1]) + " " + std::to_string(entry[2]) + " colours";
-        }
+  // The icon group's directory entry tells size and colours of each image.
+  std::string icon = "missing";
+  HRSRC group = FindResourceA(module, "GRPLINK", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+  if (group != nullptr) {
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+    const DWORD size = SizeofResource(module, group);
+    if (data != nullptr && size >= 6 + 14) {
+      const unsigned count = data[4] | (data[5] << 8);
+      const BYTE* entry = data + 6;
+      icon = std::to_string(count) + " image " + std::to_string(entry[0]) + "x" +
+             std::to_string(entry[1]) + " " + std::to_string(entry[2]) + " colours";
     }
-    Say("icon GRPLINK", icon);
-    Say("export MAINWNDPROC", GetProcAddress(module, "MAINWNDPROC") != nullptr ? "yes" : "no");
-    FreeLibrary(module);
-    return 0;
+  }
+  Say("icon GRPLINK", icon);
+  Say("export MAINWNDPROC", GetProcAddress(module, "MAINWNDPROC") != nullptr ? "yes" : "no");
+  FreeLibrary(module);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "wait-progman") == 0) return WaitForProgman(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "closing-box") == 0) return ReadClosingBox(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "link") == 0) return ReadLink(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "resources") == 0) return ReadResources(argv[2]);
-    std::fprintf(stderr,
-                 "usage: %s wait-progman SECONDS | closing-box SECONDS | link FILE.lnk | "
-                 "resources FILE.exe\n",
-                 argv[0]);
-    return 2;
+  if (argc == 3 && std::strcmp(argv[1], "wait-progman") == 0) return WaitForProgman(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "closing-box") == 0) return ReadClosingBox(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "link") == 0) return ReadLink(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "resources") == 0) return ReadResources(argv[2]);
+  std::fprintf(stderr,
+               "usage: %s wait-progman SECONDS | closing-box SECONDS | link FILE.lnk | "
+               "resources FILE.exe\n",
+               argv[0]);
+  return 2;
 }

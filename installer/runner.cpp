@@ -26,13 +26,9 @@ int CommonLine(RunState& run, const std::string& line) {
       run.work = line;
       ShowStr(run, run.work);
       return 1;
-    case ';':
-      return 1;
-    case '?':
-      run.work = line;
-      return GetAnswer(run, run.work) ? 1 : 0;
-    default:
-      return -1;
+    case ';': return 1;
+    case '?': run.work = line; return GetAnswer(run, run.work) ? 1 : 0;
+    default: return -1;
   }
 }
 
@@ -111,9 +107,7 @@ int RunSections(RunState& run) {
       case 'F': result = FatalWalk(run, section); break;
       case 'M': result = RunMergeSection(run, section); break;
       case 'Q': result = QuestionWalk(run, section); break;
-      default:
-        ShowUnknownKindBox();
-        return kSectionStop;
+      default: ShowUnknownKindBox(); return kSectionStop;
     }
     if (result != kSectionDone) return result;
     ++run.cursor;

@@ -21,7 +21,9 @@ const std::string kFatalLine =
 }  // namespace
 
 TEST(Boxes, FramesAreExact) {
-  EXPECT_EQ(ErrorBox({"ab"}), "\t\t\xDA\xC4\xC4\xBF\n\t\t\xB3" "ab\xB3\n\t\t\xC0\xC4\xC4\xD9\n");
+  EXPECT_EQ(ErrorBox({"ab"}),
+            "\t\t\xDA\xC4\xC4\xBF\n\t\t\xB3"
+            "ab\xB3\n\t\t\xC0\xC4\xC4\xD9\n");
   Scratch s;
   ::RunState run;
   run.allocations_left = 0;
@@ -29,11 +31,14 @@ TEST(Boxes, FramesAreExact) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output,
             "\f\n\n\n\n\n\n"
-            "\t\t\xDA" + std::string(37, '\xC4') + "\xBF\n"
-            "\t\t\xB3  I've received a memory error, your \xB3\n"
-            "\t\t\xB3  PC may not have enough memory to   \xB3\n"
-            "\t\t\xB3  perform the install.               \xB3\n"
-            "\t\t\xC0" + std::string(37, '\xC4') + "\xD9\n");
+            "\t\t\xDA" +
+                std::string(37, '\xC4') +
+                "\xBF\n"
+                "\t\t\xB3  I've received a memory error, your \xB3\n"
+                "\t\t\xB3  PC may not have enough memory to   \xB3\n"
+                "\t\t\xB3  perform the install.               \xB3\n"
+                "\t\t\xC0" +
+                std::string(37, '\xC4') + "\xD9\n");
   EXPECT_TRUE(run.lines.empty());  // the stop path released what was loaded
 }
 
@@ -61,8 +66,7 @@ TEST(Runner, Flows) {
        "[QUESTIONS]\n?k Y\nY: G END\n\"still shown\\N\n[QUESTIONS]:END\n\"end\\N\n", "\n",
        "\fstill shown\n\fend\n"},
       {"C ends at once after a go-to",
-       "[CONFIRM]\n?k Y\nY: G END\n\"not shown\\N\n[QUESTIONS]:END\n\"end\\N\n", "\n",
-       "\f\fend\n"},
+       "[CONFIRM]\n?k Y\nY: G END\n\"not shown\\N\n[QUESTIONS]:END\n\"end\\N\n", "\n", "\f\fend\n"},
       {"in Q the last go-to counts",
        "[QUESTIONS]\n?k Y\nY: G ONE\nY: G TWO\n[QUESTIONS]:ONE\n\"one\n[QUESTIONS]:TWO\n\"two\n",
        "\n", "\f\ftwo"},
@@ -71,17 +75,17 @@ TEST(Runner, Flows) {
       {"an indented display line is a fatal line in F",
        "[QUESTIONS]\n?k Y\nY: G F\n[FATALERROR]:F\n\"shown\n \"text\n\"not shown\n", "\n",
        "\fshown" + kFatalLine},
-      {"any other line of F is a fatal line",
-       "[QUESTIONS]\n?k Y\nY: G F\n[FATALERROR]:F\n?wait\n", "\n", "\f" + kFatalLine},
-      {"lower-case headers dispatch like upper-case ones",
-       "[questions]\n\"q\n[confirm]\n\"c\n", "", "\fq\fc"},
+      {"any other line of F is a fatal line", "[QUESTIONS]\n?k Y\nY: G F\n[FATALERROR]:F\n?wait\n",
+       "\n", "\f" + kFatalLine},
+      {"lower-case headers dispatch like upper-case ones", "[questions]\n\"q\n[confirm]\n\"c\n", "",
+       "\fq\fc"},
       {"an unknown kind stops with its box", "[QUESTIONS]\n\"q\n]][DOS]\n\"x\n[QUESTIONS]\n\"no\n",
        "", "\fq" + kUnknownKind},
       {"a go-to to the running section runs it again from its first line",
        "[QUESTIONS]:AGAIN\n\"ask\n?k N\nY: G AGAIN\nN: G DONE\n[QUESTIONS]:DONE\n\"done\n",
        "y\nn\n", "\fask\fask\fdone"},
-      {"a go-to to section 0",
-       "[QUESTIONS]:first\n\"first\n?k N\nY: G FIRST\n", "y\nn\n", "\ffirst\ffirst"},
+      {"a go-to to section 0", "[QUESTIONS]:first\n\"first\n?k N\nY: G FIRST\n", "y\nn\n",
+       "\ffirst\ffirst"},
       {"the register is kept across sections and go-tos",
        "[QUESTIONS]\n?k N\n[QUESTIONS]\n\"second\n[CONFIRM]\nY: G THIRD\nN: Q\n"
        "[QUESTIONS]:THIRD\n\"third\n",

@@ -34,14 +34,14 @@ TEST(Drives, MappingAndCurrentDrive) {
 
   // The working directory lies on C:, in \WORK\DEEPER.
   UseDrives("a=" + s.Path("disk1") + ";C=dosc", s.root);  // relative to the working directory
-  EXPECT_EQ(CurrentDrive(), 'A');                          // not on any drive: the first listed
+  EXPECT_EQ(CurrentDrive(), 'A');                         // not on any drive: the first listed
   EXPECT_TRUE(CanAccess("\\README.TXT", 0));
   EXPECT_TRUE(CanAccess("C:\\WORK\\DEEPER\\HERE.TXT", 0));
 
   UseDrives("A=" + s.Path("disk1") + ";C=" + s.Path("dosc"), s.Path("dosc/work/deeper"));
   EXPECT_EQ(CurrentDrive(), 'C');
-  EXPECT_TRUE(CanAccess("here.txt", 0));       // from the current directory
-  EXPECT_TRUE(CanAccess("C:HERE.TXT", 0));     // the drive's current directory
+  EXPECT_TRUE(CanAccess("here.txt", 0));    // from the current directory
+  EXPECT_TRUE(CanAccess("C:HERE.TXT", 0));  // the drive's current directory
   EXPECT_TRUE(CanAccess("..\\deeper\\HERE.TXT", 0));
   EXPECT_FALSE(CanAccess("\\here.txt", 0));    // from the root
   EXPECT_TRUE(CanAccess("a:readme.txt", 0));   // other drives start at their root
@@ -155,11 +155,11 @@ TEST(Files, MakeDirectoryResults) {
   s.Write("file", "x");
   UseDrives("C=" + s.root, s.root);
   EXPECT_EQ(MakeDirectory("C:\\NEW"), kMkdirOk);
-  EXPECT_EQ(MakeDirectory("C:\\new"), kMkdirDenied);  // exists, whatever the case
-  EXPECT_EQ(MakeDirectory("C:\\FILE"), kMkdirDenied); // any existing entry
+  EXPECT_EQ(MakeDirectory("C:\\new"), kMkdirDenied);   // exists, whatever the case
+  EXPECT_EQ(MakeDirectory("C:\\FILE"), kMkdirDenied);  // any existing entry
   EXPECT_EQ(MakeDirectory("C:\\MISSING\\SUB"), kMkdirFailed);
   EXPECT_EQ(MakeDirectory("C:\\FILE\\SUB"), kMkdirFailed);
-  EXPECT_EQ(MakeDirectory("C:"), kMkdirDenied);       // the drive's directory exists
+  EXPECT_EQ(MakeDirectory("C:"), kMkdirDenied);  // the drive's directory exists
   EXPECT_EQ(MakeDirectory("Q:\\X"), kMkdirFailed);
   EXPECT_TRUE(s.Exists("NEW"));
 }
@@ -203,18 +203,21 @@ TEST(Files, RenameNeverReplaces) {
 
 TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
   Scratch s;
-  s.Write("t.txt", "one\r\ntwo\nthree\rx\r\n\r\nlast\x1a" "after\r\n");
+  s.Write("t.txt",
+          "one\r\ntwo\nthree\rx\r\n\r\nlast\x1a"
+          "after\r\n");
   UseDrives("C=" + s.root, s.root);
   std::vector<std::string> want = {"one\n", "two\n", "three\rx\n", "\n", "last"};
   EXPECT_EQ(ReadLines("T.TXT", "r"), want);
   EXPECT_EQ(ReadLines("T.TXT", "r", 256), want);
   EXPECT_EQ(ReadLines("T.TXT", "rb+"),
             (std::vector<std::string>{"one\r\n", "two\n", "three\rx\r\n", "\r\n",
-                                      "last\x1a" "after\r\n"}));
+                                      "last\x1a"
+                                      "after\r\n"}));
   // At most limit - 1 characters; CR LF counts as one.
-  EXPECT_EQ(ReadLines("T.TXT", "r", 4),
-            (std::vector<std::string>{"one", "\n", "two", "\n", "thr", "ee\r", "x\n", "\n", "las",
-                                      "t"}));
+  EXPECT_EQ(
+      ReadLines("T.TXT", "r", 4),
+      (std::vector<std::string>{"one", "\n", "two", "\n", "thr", "ee\r", "x\n", "\n", "las", "t"}));
 
   PlatformFile* w = OpenFile("OUT.TXT", "w");
   ASSERT_NE(w, nullptr);
@@ -292,7 +295,7 @@ TEST(Files, DiskFreeIsRoundedToClustersAndCapped) {
   if (spc > 1) {
     EXPECT_GE(1ULL * clusters * 2, 65535ULL);
   }
-  EXPECT_FALSE(DiskFree(4, clusters, spc, bps));   // D: is not mapped
+  EXPECT_FALSE(DiskFree(4, clusters, spc, bps));  // D: is not mapped
   EXPECT_FALSE(DiskFree(0, clusters, spc, bps));
   EXPECT_FALSE(DiskFree(35, clusters, spc, bps));  // a lower-case letter's number
 }
@@ -332,15 +335,15 @@ TEST(Console, AnswersFileGivesOneKeyOrLinePerLine) {
   std::string out;
   std::string in = "yes\r\n\n  spaced  \r\n" + std::string(300, 'L') + "\nlast";
   ConsoleRedirect(&out, &in);
-  EXPECT_EQ(ReadKey(), 'y');       // the first byte of the line
-  EXPECT_EQ(ReadKey(), 13);        // an empty line is Enter
+  EXPECT_EQ(ReadKey(), 'y');  // the first byte of the line
+  EXPECT_EQ(ReadKey(), 13);   // an empty line is Enter
   std::string line;
   EXPECT_TRUE(ReadLine(line));
   EXPECT_EQ(line, "  spaced  ");
   EXPECT_TRUE(ReadLine(line));
   EXPECT_EQ(line, std::string(255, 'L'));  // cut to 255
   EXPECT_TRUE(ReadLine(line));
-  EXPECT_EQ(line, "last");         // a last line without its end
+  EXPECT_EQ(line, "last");  // a last line without its end
   EXPECT_FALSE(ReadLine(line));
   EXPECT_EQ(ReadKey(), -1);
   ClearScreen();
@@ -416,11 +419,13 @@ TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
   Scratch s;
   std::string disk, lf;
   std::vector<std::string> want;
-  for (int i = 0; ; ++i) {
+  for (int i = 0;; ++i) {
     std::string text = "line " + std::to_string(i) + (i % 7 == 0 ? "\rcr" : "");
     const char* end = i % 3 == 0 ? "\n" : "\r\n";
     if (disk.size() > (3u << 20)) {
-      disk += "tail\x1a" "hidden\r\n";
+      disk +=
+          "tail\x1a"
+          "hidden\r\n";
       want.push_back("tail");
       break;
     }
@@ -481,7 +486,9 @@ TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
     std::string head(pad, 'x');
     for (std::size_t i = 60; i < pad; i += 60) head[i] = '\r', head[i + 1] = '\n';
     if (pad) head.replace(pad - 2, 2, "\r\n");
-    s.Write("f.ini", head + "a=1\r\nb=2\r\n[x]\r\nc\nd\r\n\x1a" "e\r\n");
+    s.Write("f.ini", head +
+                         "a=1\r\nb=2\r\n[x]\r\nc\nd\r\n\x1a"
+                         "e\r\n");
     UseDrives("C=" + s.root, s.root);
     PlatformFile* f = OpenFile("F.INI", "r");
     ASSERT_NE(f, nullptr);

@@ -64,7 +64,9 @@ bool WaitFor(Pty& p, const std::string& text, int ms = 5000) {
   return true;
 }
 
-void Send(Pty& p, const std::string& s) { ASSERT_EQ(write(p.master, s.data(), s.size()), (ssize_t)s.size()); }
+void Send(Pty& p, const std::string& s) {
+  ASSERT_EQ(write(p.master, s.data(), s.size()), (ssize_t)s.size());
+}
 
 int Finish(Pty& p) {
   WaitFor(p, "\x01never", 300);  // drain what is left

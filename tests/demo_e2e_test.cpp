@@ -60,8 +60,9 @@ std::string ExpectedWinIni() {
               "[TamDraw]\r\nVersion=0.9\r\nDirectory=C:\\TAMDRAW\r\n"
               "Recent1=C:\\TAMDRAW\\HOUSE.VLQ\r\n\r\n",
               "");
-  ini += "\r\n[TamberDraw]\r\nTitle=\"Tamber Draw 1.0\"\r\nDirectory=C:\\TAMBER\r\n"
-         "Samples=C:\\TAMBER\\SAMPLES\r\n";
+  ini +=
+      "\r\n[TamberDraw]\r\nTitle=\"Tamber Draw 1.0\"\r\nDirectory=C:\\TAMBER\r\n"
+      "Samples=C:\\TAMBER\\SAMPLES\r\n";
   return ini;
 }
 
@@ -74,14 +75,20 @@ std::string ExpectedPif(const std::string& program) {
   return pif;
 }
 
-const std::vector<std::string> kInstalledTree = {
-    "TAMBER/",           "TAMBER/LHARC.EXE", "TAMBER/README.TXT",
-    "TAMBER/SAMPLES/",   "TAMBER/SAMPLES/HOUSE.VLQ", "TAMBER/SAMPLES/TREE.VLQ",
-    "TAMBER/TAMDRAW.EXE", "TAMBER/TAMDRAW.HLP", "WINDOWS/",
-    "WINDOWS/LHARC.PIF", "WINDOWS/WIN.BAK",  "WINDOWS/WIN.INI"};
+const std::vector<std::string> kInstalledTree = {"TAMBER/",
+                                                 "TAMBER/LHARC.EXE",
+                                                 "TAMBER/README.TXT",
+                                                 "TAMBER/SAMPLES/",
+                                                 "TAMBER/SAMPLES/HOUSE.VLQ",
+                                                 "TAMBER/SAMPLES/TREE.VLQ",
+                                                 "TAMBER/TAMDRAW.EXE",
+                                                 "TAMBER/TAMDRAW.HLP",
+                                                 "WINDOWS/",
+                                                 "WINDOWS/LHARC.PIF",
+                                                 "WINDOWS/WIN.BAK",
+                                                 "WINDOWS/WIN.INI"};
 
-const std::vector<std::string> kSeedTree = {"WINDOWS/", "WINDOWS/LHARC.PIF",
-                                            "WINDOWS/WIN.INI"};
+const std::vector<std::string> kSeedTree = {"WINDOWS/", "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"};
 
 std::map<std::string, std::string> DemoEnv(const std::string& drive_c) {
   return {{"DEMO_SKIP_BUILD", "1"},
@@ -178,20 +185,28 @@ TEST(Demo, UnattendedRunFromTheAnswersFile) {
   ProcessResult r = RunDemo(c, ReadFile(kRoot + "/examples/answers.txt"));
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ExpectInstalled(c);
-  ExpectInOrder(r.out, {
-      "\f", "Tamber Draw 1.0  Setup", "Press Y to go on",
-      "\f", "   Windows directory:     C:\\WINDOWS\n", "   Application directory: ",
-      "Are these directories correct (Y/N)? ",
-      "\f", "   Creating C:\\TAMBER ...\n", "   Copying the program files ...\n",
-      "README.TXT\nTAMDRAW.EXE\nTAMDRAW.HLP\n        3 file(s) copied\n",
-      "LHARC.EXE\n        1 file(s) copied\n",
-      "HOUSE.VLQ\nTREE.VLQ\n        2 file(s) copied\n",
-      "\f", "Tamber Draw has been installed",
-      "   The program is in C:\\TAMBER, the sample drawings in C:\\TAMBER\\SAMPLES.\n",
-      "== installer exit code: 0",
-      "-vlq=C:\\TAMDRAW\\TAMDRAW.EXE ^.VLQ\n+vlq=c:\\tamber\\tamdraw.exe ^.vlq\n",
-      "-[TamDraw]\n", "+[TamberDraw]\n",
-      "\"C:\\TAMBER\\LHARC.EXE|" + std::string(43, ' ') + "\""});
+  ExpectInOrder(r.out,
+                {"\f",
+                 "Tamber Draw 1.0  Setup",
+                 "Press Y to go on",
+                 "\f",
+                 "   Windows directory:     C:\\WINDOWS\n",
+                 "   Application directory: ",
+                 "Are these directories correct (Y/N)? ",
+                 "\f",
+                 "   Creating C:\\TAMBER ...\n",
+                 "   Copying the program files ...\n",
+                 "README.TXT\nTAMDRAW.EXE\nTAMDRAW.HLP\n        3 file(s) copied\n",
+                 "LHARC.EXE\n        1 file(s) copied\n",
+                 "HOUSE.VLQ\nTREE.VLQ\n        2 file(s) copied\n",
+                 "\f",
+                 "Tamber Draw has been installed",
+                 "   The program is in C:\\TAMBER, the sample drawings in C:\\TAMBER\\SAMPLES.\n",
+                 "== installer exit code: 0",
+                 "-vlq=C:\\TAMDRAW\\TAMDRAW.EXE ^.VLQ\n+vlq=c:\\tamber\\tamdraw.exe ^.vlq\n",
+                 "-[TamDraw]\n",
+                 "+[TamberDraw]\n",
+                 "\"C:\\TAMBER\\LHARC.EXE|" + std::string(43, ' ') + "\""});
   // The typed answer is not echoed from an answers file, nor is anything
   // printed by the merge.
   std::string screen = r.out.substr(0, r.out.find("== installer exit code"));
@@ -224,26 +239,40 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
     const char* pif_program;
   };
   const Case cases[] = {
-      {"Windows directory that does not exist", "Y\nC:\\WIN31\n\nY\n", nullptr,
-       {"\xb3  Windows 3.0 was not found.", "There is no WIN.INI in C:\\WIN31, or it is read-only."},
-       kSeedTree, nullptr},
-      {"read-only WIN.INI", "Y\n\n\nY\n",
+      {"Windows directory that does not exist",
+       "Y\nC:\\WIN31\n\nY\n",
+       nullptr,
+       {"\xb3  Windows 3.0 was not found.",
+        "There is no WIN.INI in C:\\WIN31, or it is read-only."},
+       kSeedTree,
+       nullptr},
+      {"read-only WIN.INI",
+       "Y\n\n\nY\n",
        [](const std::string& c) { chmod((c + "/WINDOWS/WIN.INI").c_str(), 0444); },
-       {"\xb3  Windows 3.0 was not found.", "There is no WIN.INI in C:\\WINDOWS, or it is read-only."},
-       kSeedTree, "C:\\TAMBER\\LHARC.EXE"},
-      {"application directory on a drive that does not exist", "Y\n\nD:\\TAMBER\nY\n", nullptr,
+       {"\xb3  Windows 3.0 was not found.",
+        "There is no WIN.INI in C:\\WINDOWS, or it is read-only."},
+       kSeedTree,
+       "C:\\TAMBER\\LHARC.EXE"},
+      {"application directory on a drive that does not exist",
+       "Y\n\nD:\\TAMBER\nY\n",
+       nullptr,
        {"\xb3  Not enough free disk space.",
         "Tamber Draw needs 300 KB free on the drive of D:\\TAMBER, and that\n"},
-       kSeedTree, "D:\\TAMBER\\LHARC.EXE"},
-      {"cancelled on the welcome screen", "N\n", nullptr,
-       {"The installation has been cancelled. Nothing has been changed."}, kSeedTree, nullptr},
-      {"earlier copy kept", "Y\n\n\nY\nN\n",
+       kSeedTree,
+       "D:\\TAMBER\\LHARC.EXE"},
+      {"cancelled on the welcome screen",
+       "N\n",
+       nullptr,
+       {"The installation has been cancelled. Nothing has been changed."},
+       kSeedTree,
+       nullptr},
+      {"earlier copy kept",
+       "Y\n\n\nY\nN\n",
        [](const std::string& c) {
          fs::create_directories(c + "/TAMBER");
          std::ofstream(c + "/TAMBER/TAMDRAW.EXE") << "old";
        },
-       {"Tamber Draw is already installed in C:\\TAMBER.",
-        "The installation has been cancelled."},
+       {"Tamber Draw is already installed in C:\\TAMBER.", "The installation has been cancelled."},
        {"TAMBER/", "TAMBER/TAMDRAW.EXE", "WINDOWS/", "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"},
        "C:\\TAMBER\\LHARC.EXE"},
   };
@@ -262,8 +291,7 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
     chmod((c + "/WINDOWS/WIN.INI").c_str(), 0644);
     EXPECT_EQ(ReadFile(c + "/WINDOWS/WIN.INI"), ReadFile(kSeed + "/WINDOWS/WIN.INI"));
     EXPECT_EQ(ReadFile(c + "/WINDOWS/LHARC.PIF"),
-              t.pif_program ? ExpectedPif(t.pif_program)
-                            : ReadFile(kSeed + "/WINDOWS/LHARC.PIF"));
+              t.pif_program ? ExpectedPif(t.pif_program) : ReadFile(kSeed + "/WINDOWS/LHARC.PIF"));
   }
 }
 
@@ -275,8 +303,8 @@ TEST(SampleDisk, ReplacingAnEarlierCopyInstallsOverIt) {
   std::ofstream(c + "/TAMBER/TAMDRAW.EXE") << "old";
   ProcessResult r = RunSample(c, "Y\n\nc:\\tamber\\\nY\nY\n\n");
   ASSERT_EQ(r.exit_code, 0);
-  ExpectInOrder(r.out, {"Tamber Draw is already installed in C:\\TAMBER.",
-                        "Tamber Draw has been installed"});
+  ExpectInOrder(
+      r.out, {"Tamber Draw is already installed in C:\\TAMBER.", "Tamber Draw has been installed"});
   ExpectInstalled(c);
 }
 

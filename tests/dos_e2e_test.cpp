@@ -18,10 +18,13 @@ namespace {
 std::string Recorder(const Scratch& s) {
   s.Write("rec.sh",
           "#!/bin/sh\n"
-          "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" + s.Path("calls.log") +
+          "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" +
+              s.Path("calls.log") +
               "'\n"
-          "printf '\\001' >> '" + s.Path("calls.log") + "'\n"
-          "printf '[ran %s]\\n' \"$2\"\n");
+              "printf '\\001' >> '" +
+              s.Path("calls.log") +
+              "'\n"
+              "printf '[ran %s]\\n' \"$2\"\n");
   chmod(s.Path("rec.sh").c_str(), 0755);
   return s.Path("rec.sh");
 }
@@ -69,8 +72,7 @@ TEST(DosEndToEnd, CommandsShareTheConsoleInOrderAndGetTheirTextAsWritten) {
   ASSERT_GE(r.out.size(), tail.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
   EXPECT_EQ(Calls(s), (std::vector<std::vector<std::string>>{
-                          {"/c", "Copy C:\\SRC\\X Y.TXT c:\\Dest"},
-                          {"/c", "  md c:\\Not\tmade"}}));
+                          {"/c", "Copy C:\\SRC\\X Y.TXT c:\\Dest"}, {"/c", "  md c:\\Not\tmade"}}));
   EXPECT_FALSE(s.Exists("NOT"));
 }
 
@@ -94,8 +96,8 @@ TEST(DosEndToEnd, MdMakesTheTreeAndAFailureStopsTheRun) {
 TEST(DosEndToEnd, TheArmedGoToRunsWhenNoCommandProcessorStarts) {
   Scratch s;
   s.MakeDirs("emptybin");
-  const std::map<std::string, std::string> no_processor = {
-      {"COMSPEC", s.Path("no-such-shell")}, {"PATH", s.Path("emptybin")}};
+  const std::map<std::string, std::string> no_processor = {{"COMSPEC", s.Path("no-such-shell")},
+                                                           {"PATH", s.Path("emptybin")}};
   ProcessResult r = Install(s,
                             "[DOS]\n"
                             "ONERROR: G NODISK\n"

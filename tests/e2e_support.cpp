@@ -58,7 +58,12 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    close(in[0]); close(in[1]); close(out[0]); close(out[1]); close(err[0]); close(err[1]);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    close(err[0]);
+    close(err[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     ApplyEnv(env);
     Exec(program, args);
@@ -79,9 +84,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     struct pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out_open) { fds[n] = {out[0], POLLIN, 0}; out_i = n++; }
-    if (err_open) { fds[n] = {err[0], POLLIN, 0}; err_i = n++; }
-    if (in[1] >= 0) { fds[n] = {in[1], POLLOUT, 0}; in_i = n++; }
+    if (out_open) {
+      fds[n] = {out[0], POLLIN, 0};
+      out_i = n++;
+    }
+    if (err_open) {
+      fds[n] = {err[0], POLLIN, 0};
+      err_i = n++;
+    }
+    if (in[1] >= 0) {
+      fds[n] = {in[1], POLLOUT, 0};
+      in_i = n++;
+    }
     long long left = deadline - NowMs();
     if (left <= 0) {
       kill(pid, SIGKILL);
@@ -91,11 +105,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     char buf[65536];
     if (out_i >= 0 && fds[out_i].revents) {
       ssize_t r = read(out[0], buf, sizeof buf);
-      if (r <= 0) out_open = false; else result.out.append(buf, static_cast<std::size_t>(r));
+      if (r <= 0)
+        out_open = false;
+      else
+        result.out.append(buf, static_cast<std::size_t>(r));
     }
     if (err_i >= 0 && fds[err_i].revents) {
       ssize_t r = read(err[0], buf, sizeof buf);
-      if (r <= 0) err_open = false; else result.err.append(buf, static_cast<std::size_t>(r));
+      if (r <= 0)
+        err_open = false;
+      else
+        result.err.append(buf, static_cast<std::size_t>(r));
     }
     if (in_i >= 0 && fds[in_i].revents) {
       ssize_t w = write(in[1], input.data() + written, input.size() - written);

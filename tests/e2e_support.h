@@ -22,8 +22,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
 // The installer with the given DOS_DRIVES (unset when empty).
 ProcessResult RunInstallerIn(const std::string& cwd, const std::string& dos_drives,
-                             const std::string& input,
-                             std::map<std::string, std::string> env = {});
+                             const std::string& input, std::map<std::string, std::string> env = {});
 
 // A program on a pseudo-terminal: write keys with Send, read the screen
 // bytes with ReadUntil.

@@ -58,9 +58,9 @@ TEST(InstallerEndToEnd, InstallerOnTheDiskFindsItsScriptBesideItself) {
   fs::copy_file(InstallerPath(), s.Path("disk/SETUP/INSTALL"));
   s.Write("disk/SETUP/INSTALL.INF", "[QUESTIONS]\n\"from the disk\n");
   s.Write("elsewhere/install.inf", "[QUESTIONS]\n\"from the current directory\n");
-  ProcessResult on_disk = RunProgram(s.Path("disk/SETUP/INSTALL"), {}, s.Path("elsewhere"),
-                                     {{"DOS_DRIVES", "A=" + s.Path("disk") + ";C=" + s.Path("elsewhere")}},
-                                     "");
+  ProcessResult on_disk =
+      RunProgram(s.Path("disk/SETUP/INSTALL"), {}, s.Path("elsewhere"),
+                 {{"DOS_DRIVES", "A=" + s.Path("disk") + ";C=" + s.Path("elsewhere")}}, "");
   EXPECT_EQ(on_disk.exit_code, 0);
   EXPECT_EQ(on_disk.out, "\ffrom the disk");
   // Kept outside every drive, it takes install.inf from the current directory.
@@ -73,7 +73,9 @@ TEST(InstallerEndToEnd, UnknownKindBoxAndExitCode) {
   s.Write("install.inf", "[QUESTIONS]\n\"x\n]][DOS]\n");
   ProcessResult r = RunInstallerIn(s.root, "C=" + s.root, "");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "\fx\n\n\t\t\xDA" + std::string(54, '\xC4') +
-                       "\xBF\n\t\t\xB3  We have a serious problem in the main case of Keys  \xB3\n\t\t\xC0" +
-                       std::string(54, '\xC4') + "\xD9\n");
+  EXPECT_EQ(
+      r.out,
+      "\fx\n\n\t\t\xDA" + std::string(54, '\xC4') +
+          "\xBF\n\t\t\xB3  We have a serious problem in the main case of Keys  \xB3\n\t\t\xC0" +
+          std::string(54, '\xC4') + "\xD9\n");
 }

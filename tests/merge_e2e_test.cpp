@@ -73,35 +73,34 @@ TEST(MergeEndToEnd, EditsARealisticWinIni) {
   ProcessResult r = RunInstallerIn(s.root, "C=" + s.root, "");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\fUpdating WIN.INI\n\fDone\n");
-  EXPECT_EQ(s.Read("windows/win.ini"),
-            Crlf("[windows]\n"
-                 "load=\n"
-                 "run=\n"
-                 "Beep=yes\n"
-                 "Spooler=yes\n"
-                 "device=HP LaserJet III,HPPCL5A,LPT1:\n"
-                 "\n"
-                 "[Desktop]\n"
-                 "Pattern=(None)\n"
-                 "Wallpaper=tartan.bmp\n"
-                 "\n"
-                 "[Extensions]\n"
-                 "cal=calendar.exe ^.cal\n"
-                 "crd=cardfile.exe ^.crd\n"
-                 "trm=terminal.exe ^.trm\n"
-                 "txt=notepad.exe ^.txt\n"
-                 "ini=notepad.exe ^.ini\n"
-                 "vlq=c:\\tamber\\draw.exe ^.vlq\n"
-                 "[intl]\n"
-                 "sCountry=United States\n"
-                 "iCountry=1\n"
-                 "\n"
-                 "[ports]\n"
-                 "LPT1:=\n"
-                 "COM1:=9600,n,8,1,x\n"
-                 "[Tamber]\n"
-                 "Path=\"C:\\TAMBER\"\n"
-                 "\n"));
+  EXPECT_EQ(s.Read("windows/win.ini"), Crlf("[windows]\n"
+                                            "load=\n"
+                                            "run=\n"
+                                            "Beep=yes\n"
+                                            "Spooler=yes\n"
+                                            "device=HP LaserJet III,HPPCL5A,LPT1:\n"
+                                            "\n"
+                                            "[Desktop]\n"
+                                            "Pattern=(None)\n"
+                                            "Wallpaper=tartan.bmp\n"
+                                            "\n"
+                                            "[Extensions]\n"
+                                            "cal=calendar.exe ^.cal\n"
+                                            "crd=cardfile.exe ^.crd\n"
+                                            "trm=terminal.exe ^.trm\n"
+                                            "txt=notepad.exe ^.txt\n"
+                                            "ini=notepad.exe ^.ini\n"
+                                            "vlq=c:\\tamber\\draw.exe ^.vlq\n"
+                                            "[intl]\n"
+                                            "sCountry=United States\n"
+                                            "iCountry=1\n"
+                                            "\n"
+                                            "[ports]\n"
+                                            "LPT1:=\n"
+                                            "COM1:=9600,n,8,1,x\n"
+                                            "[Tamber]\n"
+                                            "Path=\"C:\\TAMBER\"\n"
+                                            "\n"));
   EXPECT_EQ(s.Read("windows/WIN.BAK"), Crlf(kWinIni));
   EXPECT_FALSE(s.Exists("windows/WIN.tmp"));
   EXPECT_FALSE(s.Exists("windows/WIN.INI"));
@@ -199,8 +198,8 @@ TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
       ++new_seen;
       first_new = std::min(first_new, delay);
     } else {
-      ADD_FAILURE() << "kill " << kill_no << " after " << delay << " us: WIN.INI of "
-                    << now.size() << " bytes is neither the old nor the new text";
+      ADD_FAILURE() << "kill " << kill_no << " after " << delay << " us: WIN.INI of " << now.size()
+                    << " bytes is neither the old nor the new text";
     }
   }
   std::printf("kills: %d left the old text, %d the new\n", old_seen, new_seen);

@@ -61,8 +61,7 @@ TEST(QuestionsEndToEnd, TwoDirectoriesAndChecks) {
     const char* answers;
     const char* output;
   } cases[] = {
-      {"defaults taken: A exists, the archiver directory below it does not",
-       "\n\n",
+      {"defaults taken: A exists, the archiver directory below it does not", "\n\n",
        "\fTamber setup\n"
        "Applications directory? C:\\TAMBER\n"
        "Archiver directory? C:\\TAMBER\\LHARC\n"
@@ -78,21 +77,18 @@ TEST(QuestionsEndToEnd, TwoDirectoriesAndChecks) {
        "\fX:\\NOTHERE is missing\n"
        "\f\froom on C:\\TAMBER\\APPLICAT.DIR\n"
        "\fE: is full\n"},
-      {"a typed A and the default B below it: both exist",
-       "c:\\tamber\\applications.dir\n\n",
+      {"a typed A and the default B below it: both exist", "c:\\tamber\\applications.dir\n\n",
        "\fTamber setup\n"
        "Applications directory? Archiver directory? C:\\TAMBER\\APPLICAT.DIR\\LHARC\n"
        "\f\fC:\\TAMBER\\APPLICAT.DIR exists\n"
        "\fC:\\TAMBER\\APPLICAT.DIR\\LHARC exists too\n"
        "\f\froom on C:\\TAMBER\\APPLICAT.DIR\n"
        "\fE: is full\n"},
-      {"a missing A: its branch waits for a key and quits",
-       "nowhere\n\nq\n",
+      {"a missing A: its branch waits for a key and quits", "nowhere\n\nq\n",
        "\fTamber setup\n"
        "Applications directory? Archiver directory? C:\\NOWHERE\\LHARC\n"
        "\f\fC:\\NOWHERE is missing\n"},
-      {"the answers file ends at the second question",
-       "c:\\tamber\\applications.dir\n",
+      {"the answers file ends at the second question", "c:\\tamber\\applications.dir\n",
        "\fTamber setup\n"
        "Applications directory? Archiver directory? ERROR: END OF INPUT\n"},
   };

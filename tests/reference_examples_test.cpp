@@ -66,17 +66,15 @@ std::vector<Example> ParseReference() {
       // An example starts with its `file` and `pif` blocks, or with its
       // script when it has none.
       bool setup = b.kind == "file" || b.kind == "pif";
-      bool has_script =
-          !examples.empty() &&
-          std::any_of(examples.back().blocks.begin(), examples.back().blocks.end(),
-                      [](const Block& x) { return x.kind == "install.inf"; });
+      bool has_script = !examples.empty() &&
+                        std::any_of(examples.back().blocks.begin(), examples.back().blocks.end(),
+                                    [](const Block& x) { return x.kind == "install.inf"; });
       if ((setup || b.kind == "install.inf") && (examples.empty() || has_script)) {
         examples.push_back(Example());
       }
       if (b.kind == "install.inf") examples.back().line = number;
-      static const char* const kKinds[] = {"install.inf", "answers", "file",   "pif",
-                                           "screen",      "result",  "pif-field", "tree",
-                                           "commands"};
+      static const char* const kKinds[] = {"install.inf", "answers",   "file", "pif",     "screen",
+                                           "result",      "pif-field", "tree", "commands"};
       bool known = std::find(std::begin(kKinds), std::end(kKinds), b.kind) != std::end(kKinds);
       if (known && !examples.empty()) {
         examples.back().blocks.push_back(b);
@@ -257,8 +255,8 @@ std::string ExampleName(const ::testing::TestParamInfo<Example>& info) {
   return "line" + std::to_string(info.param.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScriptReference, ReferenceExample,
-                         ::testing::ValuesIn(ParseReference()), ExampleName);
+INSTANTIATE_TEST_SUITE_P(ScriptReference, ReferenceExample, ::testing::ValuesIn(ParseReference()),
+                         ExampleName);
 
 // The parser must find the examples; a reference whose blocks it no longer
 // recognises would otherwise test nothing.

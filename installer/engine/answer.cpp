@@ -67,8 +67,8 @@ int DoAction(RunState& run, const std::string& action_text) {
   std::size_t start = text.find_first_not_of(':');
   if (start == std::string::npos) start = text.size();
   std::size_t end = text.find_first_of(":\n", start);
-  std::string action = text.substr(start, end == std::string::npos ? std::string::npos
-                                                                    : end - start);
+  std::string action =
+      text.substr(start, end == std::string::npos ? std::string::npos : end - start);
   if (!action.empty() && action[0] == 'G') {
     std::size_t space = action.rfind(' ');
     // Without a space the label is what follows the G.

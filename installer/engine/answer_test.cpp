@@ -50,11 +50,11 @@ TEST(GetAnswer, KeysDefaultsAndIgnoredKeys) {
   } cases[] = {
       {"?Continue Y", "y\n", 'Y'},
       {"?Continue Y", "Q\n", 'Q'},
-      {"?Continue N", "\n", 'N'},             // Enter takes the default
-      {"?Continue N", " \n", 'N'},            // so does the space bar
-      {"?Continue y", "\n", 'y'},             // a default keeps its case
-      {"?Continue", "\n", 0},                 // no space: no default
-      {"?Continue ", "\n", 0},                // last space is the last character
+      {"?Continue N", "\n", 'N'},               // Enter takes the default
+      {"?Continue N", " \n", 'N'},              // so does the space bar
+      {"?Continue y", "\n", 'y'},               // a default keeps its case
+      {"?Continue", "\n", 0},                   // no space: no default
+      {"?Continue ", "\n", 0},                  // last space is the last character
       {"?Continue Y", "1\n\x1b\n!\nn\n", 'N'},  // ignored keys, then a letter
   };
   for (const Case& c : cases) {
@@ -96,15 +96,12 @@ TEST(DoAction, GoToTargets) {
     const char* action;
     int cursor;  // the target's index minus one
   } cases[] = {
-      {"G INSTALL", 1},  // the first of two equal labels, whatever its case
-      {"g install", 1},
-      {"GO TO END", 3},  // the label is after the last space
-      {"GINSTALL", 1},   // no space: the text after the G
-      {"G START", -1},   // section 0: -1 until the runner's advance
-      {"G ", 0},         // the empty label: the first record without one
-      {"G", 0},
-      {"::G END: comment", 3},
-      {"G END\nmore", 3},
+      {"G INSTALL", 1},                    // the first of two equal labels, whatever its case
+      {"g install", 1}, {"GO TO END", 3},  // the label is after the last space
+      {"GINSTALL", 1},                     // no space: the text after the G
+      {"G START", -1},                     // section 0: -1 until the runner's advance
+      {"G ", 0},                           // the empty label: the first record without one
+      {"G", 0},         {"::G END: comment", 3}, {"G END\nmore", 3},
   };
   for (const Case& c : cases) {
     ::RunState run = WithLabels({"START", "", "install", "Install", "END"});
@@ -137,7 +134,8 @@ TEST(DoAction, QuitUnknownAndMissingLabel) {
     EXPECT_EQ(cap.out,
               "\n\n\t\t\xDA" + std::string(56, '\xC4') +
                   "\xBF\n\t\t\xB3  We have a serious problem in the what to do section.  \xB3\n"
-                  "\t\t\xC0" + std::string(56, '\xC4') + "\xD9\n")
+                  "\t\t\xC0" +
+                  std::string(56, '\xC4') + "\xD9\n")
         << unknown;
   }
   Captured cap;

@@ -27,11 +27,20 @@ TEST(ChrStr, Escapes) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"a\\Nb", "a\nb"},       {"a\\nb", "a\nb"},       {"\\T\\t", "\t\t"},
-      {"\\R\\r", "\r\r"},      {"\\&A", "&A"},          {"C:\\\\APPS", "C:\\APPS"},
-      {"\\q", "\\"},           {"\\\"x", "\\x"},        {"\\ x", "\\x"},
-      {"\\5", "\\"},           {"end\\", "end\\"},      {"", ""},
-      {"plain text", "plain text"}, {"\"quoted  \"", "quoted  "},
+      {"a\\Nb", "a\nb"},
+      {"a\\nb", "a\nb"},
+      {"\\T\\t", "\t\t"},
+      {"\\R\\r", "\r\r"},
+      {"\\&A", "&A"},
+      {"C:\\\\APPS", "C:\\APPS"},
+      {"\\q", "\\"},
+      {"\\\"x", "\\x"},
+      {"\\ x", "\\x"},
+      {"\\5", "\\"},
+      {"end\\", "end\\"},
+      {"", ""},
+      {"plain text", "plain text"},
+      {"\"quoted  \"", "quoted  "},
       {"a\\N\\Nb", "a\n\nb"},
   };
   for (const Case& c : cases) EXPECT_EQ(Expand(run, c.in), c.out) << c.in;
@@ -51,11 +60,11 @@ TEST(ChrStr, VariablesAreFoldedAndCopiedUnchanged) {
       {"&a", "C:\\APPS"},
       {"[&1]", "[one]"},
       {"& ok", "spaceok"},
-      {"&Z!", "!"},                 // never set: nothing at all
-      {"&q", "x\\N&A\"q\""},        // a value is not expanded again
-      {"&", ""},                    // an ampersand that ends the text
+      {"&Z!", "!"},           // never set: nothing at all
+      {"&q", "x\\N&A\"q\""},  // a value is not expanded again
+      {"&", ""},              // an ampersand that ends the text
       {"a&", "a"},
-      {"&&", ""},                   // the name is the second ampersand
+      {"&&", ""},  // the name is the second ampersand
   };
   for (const Case& c : cases) EXPECT_EQ(Expand(run, c.in), c.out) << c.in;
 }

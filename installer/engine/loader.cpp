@@ -23,8 +23,8 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   std::size_t start = line.find_first_not_of(']');
   if (start == std::string::npos) return false;
   std::size_t end = line.find(']', start);
-  std::string key = UpperText(line.substr(start, end == std::string::npos ? std::string::npos
-                                                                      : end - start));
+  std::string key =
+      UpperText(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
   for (const char* keyword : kKeywords) {
     if (key == keyword) {
       fatal = key == "[FATALERROR";

@@ -8,7 +8,8 @@
 namespace {
 
 // Loads `script` as C:\install.inf; the captured console goes to `output`.
-int Load(const Scratch& s, const std::string& script, RunState& run, std::string* output = nullptr) {
+int Load(const Scratch& s, const std::string& script, RunState& run,
+         std::string* output = nullptr) {
   s.Write("install.inf", script);
   UseDrives("C=" + s.root, s.root);
   std::string out, in;
@@ -43,11 +44,21 @@ TEST(LoaderHeaders, RecognisesTheFiveKeywordsAsWrittenOrNot) {
     const char* line;
     bool header;
   } cases[] = {
-      {"[DOS]", true},         {"[dos]", true},          {"[DOS]:INSTALL", true},
-      {"[DOS", true},          {"[QUESTIONS", true},     {"[Confirm] check:X", true},
-      {"[MERGE]:INI:WIN", true}, {"[FATALERROR]", true}, {"]][DOS]", true},
-      {"[DOS ]", false},       {"[DOSX]", false},        {"[SETUP]", false},
-      {"]]]", false},          {"[QUESTIONS ]", false},  {" [DOS]", false},
+      {"[DOS]", true},
+      {"[dos]", true},
+      {"[DOS]:INSTALL", true},
+      {"[DOS", true},
+      {"[QUESTIONS", true},
+      {"[Confirm] check:X", true},
+      {"[MERGE]:INI:WIN", true},
+      {"[FATALERROR]", true},
+      {"]][DOS]", true},
+      {"[DOS ]", false},
+      {"[DOSX]", false},
+      {"[SETUP]", false},
+      {"]]]", false},
+      {"[QUESTIONS ]", false},
+      {" [DOS]", false},
       {"DOS", false},
   };
   for (const Case& c : cases) {
@@ -86,8 +97,8 @@ TEST(Loader, BuildsLineAndSectionTables) {
                  "[FATALERROR]\r\n",
                  run),
             1);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{"before the first header", "\"Hello", "?Go Y",
-                                                 " ", "\"bad", "after"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"before the first header", "\"Hello", "?Go Y", " ",
+                                                 "\"bad", "after"}));
   ExpectSections(run, {{"", 'Q', 1, 2},
                        {"Install", 'd', 3, 2},
                        {"SPACE", 'C', 3, 3},

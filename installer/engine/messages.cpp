@@ -25,8 +25,8 @@ void ShowUnknownActionBox() {
 void ShowMemoryError() {
   ClearScreen();
   PutText("\n\n\n\n\n\n" + ErrorBox({"  I've received a memory error, your ",
-                                      "  PC may not have enough memory to   ",
-                                      "  perform the install.               "}));
+                                     "  PC may not have enough memory to   ",
+                                     "  perform the install.               "}));
 }
 
 void ShowEndOfInput() { PutText("ERROR: END OF INPUT\n"); }

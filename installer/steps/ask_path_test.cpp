@@ -81,8 +81,7 @@ TEST(ChkPath, EdgeCases) {
        "\\\\server\\share", "\\SERVER\\SHARE"},
       {"leading double backslash: a short first name becomes a drive", "\\\\ab\\x", "A:\\X"},
       {"forward slashes are ordinary characters", "e:/x/y", "E:\\/X/Y"},
-      {"a leading dot: empty name part, three characters after it", "e:\\.profile",
-       "E:\\.PRO"},
+      {"a leading dot: empty name part, three characters after it", "e:\\.profile", "E:\\.PRO"},
       {"a trailing dot stays", "e:\\abc.", "E:\\ABC."},
       {"a lone backslash becomes empty", "\\", ""},
       {"only separators give nothing", "\\\\\\", ""},
@@ -90,13 +89,12 @@ TEST(ChkPath, EdgeCases) {
       {"a colon later in the path too", "c:\\a:b\\c", "C:\\A:B\\C"},
       {"runs of separators count as one", "e:\\\\a\\\\\\b", "E:\\A\\B"},
       {"only a to z are folded", "e:\\\xe4x_1", "E:\\\xe4X_1"},
-      {"no drive and no backslash: the root of the current drive", "apps\\draw",
-       "D:\\APPS\\DRAW"},
+      {"no drive and no backslash: the root of the current drive", "apps\\draw", "D:\\APPS\\DRAW"},
       {"two letters without a colon are a name", "ab", "D:\\AB"},
       {"a long first name after a drive-less colon is kept whole", ":\\longfirstname\\x",
        "\\LONGFIRSTNAME\\X"},
-      {"an answer past 77 characters is normalised whole",
-       "c:" + Repeat("\\abcdefghij", 20), "C:" + Repeat("\\ABCDEFGH", 20)},
+      {"an answer past 77 characters is normalised whole", "c:" + Repeat("\\abcdefghij", 20),
+       "C:" + Repeat("\\ABCDEFGH", 20)},
   };
   for (const Case& c : cases) EXPECT_EQ(Normalised(c.typed), c.stored) << c.why;
 }
@@ -120,16 +118,14 @@ TEST(AskPath, Defaults) {
     const char* echoed;
     const char* stored;
   } cases[] = {
-      {"expanded and upper-cased, not normalised", "c:\\\\Apps\\\\", "c:\\Apps\\",
-       "C:\\APPS\\"},
+      {"expanded and upper-cased, not normalised", "c:\\\\Apps\\\\", "c:\\Apps\\", "C:\\APPS\\"},
       {"no drive is added", "apps", "apps", "APPS"},
       {"echoed with its line feed, stored without", "c:\\\\x\\N", "c:\\x\n", "C:\\X"},
-      {"cut at the first line feed after other text; leading ones stay",
-       "\\N\\Nab\\Ncd", "\n\nab\ncd", "\n\nAB"},
+      {"cut at the first line feed after other text; leading ones stay", "\\N\\Nab\\Ncd",
+       "\n\nab\ncd", "\n\nAB"},
       {"double quotes are dropped", "\"c:\\\\my dir\"", "c:\\my dir", "C:\\MY DIR"},
       {"a reference to the variable asked gives nothing", "[&A]", "[]", "[]"},
-      {"a reference to another variable gives its value", "&B\\\\x", "E:\\OLD\\x",
-       "E:\\OLD\\X"},
+      {"a reference to another variable gives its value", "&B\\\\x", "E:\\OLD\\x", "E:\\OLD\\X"},
   };
   for (const Case& c : cases) {
     ::RunState run;
@@ -177,7 +173,7 @@ TEST(AskPath, VariableNames) {
     const char* line;
     unsigned char name;
   } cases[] = {
-      {"%a: x", 'A'},     // folded
+      {"%a: x", 'A'},      // folded
       {"%%:%BC: x", 'B'},  // the first character that is not % or :
       {"%1: x", '1'},
       {"% : x", ' '},

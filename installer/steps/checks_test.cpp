@@ -45,9 +45,15 @@ TEST(ChkExist, FilesAndDirectories) {
     const char* path;
     int result;
   } cases[] = {
-      {"C:\\SETUP.TXT", 1},  {"C:\\setup.txt", 1}, {"SETUP.TXT", 1},
-      {"C:\\APPS", 1},       {"C:\\", 1},          {"C:\\LOCKED.TXT", 0},
-      {"C:\\MISSING.TXT", 0}, {"C:\\APPS\\NONE", 0}, {"Q:\\SETUP.TXT", 0},
+      {"C:\\SETUP.TXT", 1},
+      {"C:\\setup.txt", 1},
+      {"SETUP.TXT", 1},
+      {"C:\\APPS", 1},
+      {"C:\\", 1},
+      {"C:\\LOCKED.TXT", 0},
+      {"C:\\MISSING.TXT", 0},
+      {"C:\\APPS\\NONE", 0},
+      {"Q:\\SETUP.TXT", 0},
       {"", 0},  // names nothing, not the current directory
   };
   for (const Case& c : cases) EXPECT_EQ(ChkExist(c.path), c.result) << c.path;
@@ -66,8 +72,8 @@ TEST(CheckLine, ExistenceLines) {
       {"a directory", "& C:\\\\APPS", nullptr, 'Y'},
       {"a read-only file", "& C:\\\\LOCKED.TXT", nullptr, 'N'},
       {"a missing file", "& C:\\\\NONE.TXT", nullptr, 'N'},
-      {"the first character is a variable name: C unset tests :\\SETUP.TXT",
-       "&C:\\\\SETUP.TXT", nullptr, 'N'},
+      {"the first character is a variable name: C unset tests :\\SETUP.TXT", "&C:\\\\SETUP.TXT",
+       nullptr, 'N'},
       {"with C set, its value stands for the drive letter", "&C:\\\\SETUP.TXT", "C", 'Y'},
       {"a reference to a directory answer", "& &C\\\\APPS", "C:", 'Y'},
       {"a marker alone tests nothing", "&", nullptr, 'N'},
@@ -90,27 +96,27 @@ TEST(ChkSpace, CountsOnADriveWithNoFreeSpace) {
     const char* text;
     int result;
   } cases[] = {
-      {"P: 0", 1},            // equal to the free space
+      {"P: 0", 1},  // equal to the free space
       {"P: 1", 0},
-      {"P: -1", 1},           // negative
+      {"P: -1", 1},  // negative
       {"P: -2147483648", 1},
-      {"P: abc", 1},          // no digits read as 0
-      {"P:", 1},              // missing count
+      {"P: abc", 1},  // no digits read as 0
+      {"P:", 1},      // missing count
       {"P:   ", 1},
-      {"P: 5M", 0},           // read up to the first non-digit: 5
-      {"P: 2,000,000", 0},    // 2
+      {"P: 5M", 0},         // read up to the first non-digit: 5
+      {"P: 2,000,000", 0},  // 2
       {"P: +3", 0},
-      {"P: \t7", 0},          // a tab before the digits is passed over
-      {"P: 0x10", 1},         // decimal only: 0
-      {"P: 4294967296", 1},   // wraps to 0
-      {"P: 4294967297", 0},   // wraps to 1
-      {"P: 2147483648", 1},   // wraps to a negative number
-      {"   P:\\X   1", 0},    // spaces before and between the words
-      {"P: 0 9999", 1},       // words after the count are ignored
-      {"P:\\A 7B 0", 0},      // a space in the path: the next word is the count
-      {"::P: 0", 1},          // colons before the letter are passed over
-      {"P:\\DIR 0\n5", 1},    // the count ends at a line feed
-      {"P:\\X \n5", 0},       // and line feeds before it are passed over
+      {"P: \t7", 0},         // a tab before the digits is passed over
+      {"P: 0x10", 1},        // decimal only: 0
+      {"P: 4294967296", 1},  // wraps to 0
+      {"P: 4294967297", 0},  // wraps to 1
+      {"P: 2147483648", 1},  // wraps to a negative number
+      {"   P:\\X   1", 0},   // spaces before and between the words
+      {"P: 0 9999", 1},      // words after the count are ignored
+      {"P:\\A 7B 0", 0},     // a space in the path: the next word is the count
+      {"::P: 0", 1},         // colons before the letter are passed over
+      {"P:\\DIR 0\n5", 1},   // the count ends at a line feed
+      {"P:\\X \n5", 0},      // and line feeds before it are passed over
   };
   for (const Case& c : cases) EXPECT_EQ(ChkSpace(c.text), c.result) << c.text;
 }
@@ -139,11 +145,11 @@ TEST(ChkSpace, DrivesWithoutFiguresAnswerNo) {
   UseDrives("C=" + s.root, s.root);
   // Every count here would pass on a drive with figures.
   const char* cases[] = {
-      "c:\\ -5",   // lower case is not folded
-      "Q:\\ -5",   // not mapped
-      "\\APPS -5", // no drive letter
+      "c:\\ -5",    // lower case is not folded
+      "Q:\\ -5",    // not mapped
+      "\\APPS -5",  // no drive letter
       "1: -5",     "[: -5", "@: -5",
-      "::: -5",    // only colons
+      "::: -5",  // only colons
       "",          "     ",
   };
   for (const char* text : cases) EXPECT_EQ(ChkSpace(text), 0) << '"' << text << '"';

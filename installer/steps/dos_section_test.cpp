@@ -43,11 +43,14 @@ struct EnvGuard {
 void UseRecorder(const Scratch& s, EnvGuard& env) {
   s.Write("rec.sh",
           "#!/bin/sh\n"
-          "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" + s.Path("calls.log") +
+          "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" +
+              s.Path("calls.log") +
               "'\n"
-          "printf '\\001' >> '" + s.Path("calls.log") + "'\n"
-          "case \"$2\" in exit*) exit 7;; esac\n"
-          "exit 0\n");
+              "printf '\\001' >> '" +
+              s.Path("calls.log") +
+              "'\n"
+              "case \"$2\" in exit*) exit 7;; esac\n"
+              "exit 0\n");
   chmod(s.Path("rec.sh").c_str(), 0755);
   env.Set("COMSPEC", s.Path("rec.sh"));
 }
@@ -118,10 +121,10 @@ TEST(MdPath, TakesThePathFromTheLetterBeforeTheFirstColon) {
   } cases[] = {
       {"MD C:\\APP\\DATA", "C:\\APP\\DATA"},
       {"MD   C:\\APP", "C:\\APP"},
-      {"MD C:\\APP  ", "C:\\APP  "},     // trailing spaces belong to it
-      {"MD JUNK D:\\X", "D:\\X"},        // only the letter before the colon
-      {"MD C:\\A:B", "C:\\A:B"},         // the first colon decides
-      {"MD \\APP", "\\APP"},             // no colon: after MD and spaces
+      {"MD C:\\APP  ", "C:\\APP  "},  // trailing spaces belong to it
+      {"MD JUNK D:\\X", "D:\\X"},     // only the letter before the colon
+      {"MD C:\\A:B", "C:\\A:B"},      // the first colon decides
+      {"MD \\APP", "\\APP"},          // no colon: after MD and spaces
       {"MD    APP\\SUB", "APP\\SUB"},
       {"MD \\A\tB", "\\A\tB"},
       {"MD", ""},
@@ -196,10 +199,11 @@ TEST(DosSection, FailedMdPrintsItsLineAndStopsTheSection) {
   s.Write("F.TXT", "");
   ::RunState run;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"MD C:\\\\ONE", "MD C:\\\\F.TXT\\\\SUB", "\"after", "echo after",
-                            "MD C:\\\\TWO"},
-                   out),
-            0);
+  EXPECT_EQ(
+      RunDos(s, run,
+             {"MD C:\\\\ONE", "MD C:\\\\F.TXT\\\\SUB", "\"after", "echo after", "MD C:\\\\TWO"},
+             out),
+      0);
   EXPECT_EQ(out, "Error in function MakeDir!!\n");
   EXPECT_TRUE(s.Exists("ONE"));  // earlier levels stay
   EXPECT_FALSE(s.Exists("TWO"));
@@ -256,8 +260,9 @@ TEST(DosSection, CommentsAndDisplayLinesNeverRun) {
   ::RunState run;
   SetVar(run, 'A', "C:\\APP");
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"; MD C:\\\\NOTME", ";ONERROR: G X", "\"MD C:\\\\SHOWN &A\\N",
-                            "\"echo \"quoted\"\\N", "echo run"},
+  EXPECT_EQ(RunDos(s, run,
+                   {"; MD C:\\\\NOTME", ";ONERROR: G X", "\"MD C:\\\\SHOWN &A\\N",
+                    "\"echo \"quoted\"\\N", "echo run"},
                    out),
             1);
   EXPECT_EQ(out, "MD C:\\SHOWN C:\\APP\necho quoted\n");
@@ -276,11 +281,11 @@ TEST(DosSection, CommandTextKeepsItsCaseWithVariablesAndWithoutQuotes) {
   SetVar(run, 'B', "d:\\dest");
   const std::string long_tail(300, 'x');
   std::string out;
-  EXPECT_EQ(RunDos(s, run,
-                   {"lharc x /m1 \"&A\\\\*.Lzh\" &b\\\\", "Copy a\\Tb\\\\c", "&Z",
-                    "echo " + long_tail},
-                   out),
-            1);
+  EXPECT_EQ(
+      RunDos(s, run,
+             {"lharc x /m1 \"&A\\\\*.Lzh\" &b\\\\", "Copy a\\Tb\\\\c", "&Z", "echo " + long_tail},
+             out),
+      1);
   EXPECT_EQ(Commands(s), (std::vector<std::string>{"lharc x /m1 C:\\Src \"Dir\"\\*.Lzh d:\\dest\\",
                                                    "Copy a\tb\\c", "", "echo " + long_tail}));
 }
@@ -366,14 +371,12 @@ TEST(DosErrorBranch, LivesUntilTheProcessorCannotBeStarted) {
        "[DOS]\nONERROR: G FIRST\nONERROR: QUIT\nlharc x\n"
        "[FATALERROR]:FIRST\n\"first\\N\n",
        "first\n"},
-      {"an ONERROR without G alone arms nothing",
-       "[DOS]\nONERROR: QUIT\nlharc x\n\"went on\\N\n",
+      {"an ONERROR without G alone arms nothing", "[DOS]\nONERROR: QUIT\nlharc x\n\"went on\\N\n",
        "went on\n"},
       {"fires once: the second failure changes nothing",
        "[DOS]\nONERROR: G AGAIN\nlharc x\n[DOS]:AGAIN\n\"again\\N\nlharc y\n\"went on\\N\n",
        "again\nwent on\n"},
-      {"nothing armed: no message, the next line runs",
-       "[DOS]\nlharc x\n\"went on\\N\n",
+      {"nothing armed: no message, the next line runs", "[DOS]\nlharc x\n\"went on\\N\n",
        "went on\n"},
       {"a label that names no section stops the run",
        "[DOS]\nONERROR: G MISSING\nlharc x\n\"not shown\\N\n[DOS]\n\"not shown\\N\n",

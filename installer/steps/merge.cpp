@@ -27,14 +27,13 @@ bool Keyword(const std::string& line, const char* word, std::string& rest) {
 void KeySpan(const std::string& line, std::size_t& begin, std::size_t& end) {
   begin = 0;
   while (begin < line.size() && line[begin] == ']') ++begin;
-  const char* p = static_cast<const char*>(
-      std::memchr(line.data() + begin, ']', line.size() - begin));
+  const char* p =
+      static_cast<const char*>(std::memchr(line.data() + begin, ']', line.size() - begin));
   end = p ? static_cast<std::size_t>(p - line.data()) : line.size();
 }
 
 // Does the span equal `upper` (already upper-cased) when upper-cased?
-bool SpanIs(const std::string& line, std::size_t begin, std::size_t end,
-            const std::string& upper) {
+bool SpanIs(const std::string& line, std::size_t begin, std::size_t end, const std::string& upper) {
   if (end - begin != upper.size()) return false;
   for (std::size_t i = 0; i < upper.size(); ++i) {
     if (UpperChar(line[begin + i]) != upper[i]) return false;
@@ -119,7 +118,8 @@ bool Put(MergeFiles& files, const std::string& text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (!nl) {
       files.out.append(p, static_cast<std::size_t>(end - p));
       break;

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // A script whose [MERGE] section has `lines`, followed by a section that
 // shows "after" so that a test sees whether the run went on.
 std::string MergeScript(const std::vector<std::string>& lines) {
@@ -147,55 +146,89 @@ std::vector<MergeCase> AllMergeCases() {
   const std::string assoc = kAssoc;
   const std::string out = kAssocOut;
   return {
-      {"EraseBracketedName", kWinIni, {assoc, "ERASE: [Old]"},
-       "[windows]\nload=\n\n[Extensions]\ntxt=notepad.exe ^.txt\n" + out +
-           "[fonts]\na=b\n\n"},
-      {"EraseInLowerCase", kWinIni, {assoc, "erase:[old]"},
-       "[windows]\nload=\n\n[Extensions]\ntxt=notepad.exe ^.txt\n" + out +
-           "[fonts]\na=b\n\n"},
-      {"EraseNameWithSpaceMatchesNothing", "[Old Fonts]\nx=1\n", {assoc, "ERASE: [Old Fonts]"},
+      {"EraseBracketedName",
+       kWinIni,
+       {assoc, "ERASE: [Old]"},
+       "[windows]\nload=\n\n[Extensions]\ntxt=notepad.exe ^.txt\n" + out + "[fonts]\na=b\n\n"},
+      {"EraseInLowerCase",
+       kWinIni,
+       {assoc, "erase:[old]"},
+       "[windows]\nload=\n\n[Extensions]\ntxt=notepad.exe ^.txt\n" + out + "[fonts]\na=b\n\n"},
+      {"EraseNameWithSpaceMatchesNothing",
+       "[Old Fonts]\nx=1\n",
+       {assoc, "ERASE: [Old Fonts]"},
        "[Old Fonts]\nx=1\n\n"},
-      {"EraseWithoutBracketMatchesNothing", "[Old]\nx=1\n", {assoc, "ERASE: Old"},
+      {"EraseWithoutBracketMatchesNothing",
+       "[Old]\nx=1\n",
+       {assoc, "ERASE: Old"},
        "[Old]\nx=1\n\n"},
-      {"HeaderWithoutClosingBracketNotErased", "[Old\nx=1\n", {assoc, "ERASE: [Old]"},
+      {"HeaderWithoutClosingBracketNotErased",
+       "[Old\nx=1\n",
+       {assoc, "ERASE: [Old]"},
        "[Old\nx=1\n\n"},
       {"TwoErasedInARowAndOneAtTheEnd",
        "[a]\n1\n[Old]\nx=1\n\n[Older]\ny=2\n\n[b]\n2\n[Last]\nz=3\nw=4\n",
        {assoc, "ERASE: [Old]", "; a comment among them", "ERASE: [Older]", "ERASE: [Last]"},
        "[a]\n1\n[b]\n2\n\n"},
-      {"ErasedHeaderWithNoLines", "[Old]\n[Next]\nk=v\n", {assoc, "ERASE: [Old]"},
+      {"ErasedHeaderWithNoLines",
+       "[Old]\n[Next]\nk=v\n",
+       {assoc, "ERASE: [Old]"},
        "[Next]\nk=v\n\n"},
-      {"IndentedHeaderEndsDropping", "[Old]\nx=1\n  [Next]\n\tk=v\n", {assoc, "ERASE: [Old]"},
+      {"IndentedHeaderEndsDropping",
+       "[Old]\nx=1\n  [Next]\n\tk=v\n",
+       {assoc, "ERASE: [Old]"},
        "  [Next]\n\tk=v\n\n"},
-      {"SixErasedSectionsAllHonoured", "[a]\n[b]\n[c]\n[d]\n[e]\n[f]\n[g]\n",
+      {"SixErasedSectionsAllHonoured",
+       "[a]\n[b]\n[c]\n[d]\n[e]\n[f]\n[g]\n",
        {assoc, "ERASE:[a]", "ERASE:[b]", "ERASE:[c]", "ERASE:[d]", "ERASE:[e]", "ERASE:[f]"},
        "[g]\n\n"},
-      {"EraseListEndsAtFirstOtherLine", "[a]\n1\n[b]\n2\n",
-       {assoc, "ERASE:[a]", "ADD:", "ERASE:[b]"}, "[b]\n2\n\n"},
-      {"EraseBeforeExtensions", "[Extensions]\nvlq=x\n\n[b]\n", {assoc, "ERASE: [EXTENSIONS]"},
+      {"EraseListEndsAtFirstOtherLine",
+       "[a]\n1\n[b]\n2\n",
+       {assoc, "ERASE:[a]", "ADD:", "ERASE:[b]"},
+       "[b]\n2\n\n"},
+      {"EraseBeforeExtensions",
+       "[Extensions]\nvlq=x\n\n[b]\n",
+       {assoc, "ERASE: [EXTENSIONS]"},
        "[b]\n\n"},
       {"VlqSpellingsDroppedVlqxKept",
-       "[Extensions]\nvlq=a\nVLQ = b\n vlq=c\nvlqx=d\n\n[b]\n", {assoc},
+       "[Extensions]\nvlq=a\nVLQ = b\n vlq=c\nvlqx=d\n\n[b]\n",
+       {assoc},
        "[Extensions]\nvlqx=d\n" + out + "[b]\n\n"},
       {"EmptyExtensions", "[Extensions]\n[b]\n", {assoc}, "[Extensions]\n" + out + "[b]\n\n"},
-      {"VlqOnlyExtensions", "[Extensions]\nvlq=a\n[b]\n", {assoc},
+      {"VlqOnlyExtensions",
+       "[Extensions]\nvlq=a\n[b]\n",
+       {assoc},
        "[Extensions]\n" + out + "[b]\n\n"},
-      {"ExtensionsLastEndingInBlank", "[a]\n[Extensions]\ntxt=n\n\n", {assoc},
+      {"ExtensionsLastEndingInBlank",
+       "[a]\n[Extensions]\ntxt=n\n\n",
+       {assoc},
        "[a]\n[Extensions]\ntxt=n\n" + out + "\n"},
-      {"ExtensionsLastEndingInKey", "[Extensions]\ntxt=n\n", {assoc},
+      {"ExtensionsLastEndingInKey",
+       "[Extensions]\ntxt=n\n",
+       {assoc},
        "[Extensions]\ntxt=n\n" + out + "\n"},
       {"TwoExtensionsSectionsBothRewritten",
-       "[Extensions]\nvlq=a\n\n[b]\n[EXTENSIONS]\nvlq=b\n\n", {assoc},
+       "[Extensions]\nvlq=a\n\n[b]\n[EXTENSIONS]\nvlq=b\n\n",
+       {assoc},
        "[Extensions]\n" + out + "[b]\n[EXTENSIONS]\n" + out + "\n"},
-      {"IndentedExtensionsIsNoHeader", "  [Extensions]\nvlq=a\n", {assoc},
+      {"IndentedExtensionsIsNoHeader",
+       "  [Extensions]\nvlq=a\n",
+       {assoc},
        "  [Extensions]\nvlq=a\n\n"},
-      {"IndentedHeaderEndsExtensions", "[Extensions]\nvlq=a\n\n  [Next]\nk=v\n", {assoc},
+      {"IndentedHeaderEndsExtensions",
+       "[Extensions]\nvlq=a\n\n  [Next]\nk=v\n",
+       {assoc},
        "[Extensions]\n" + out + "  [Next]\nk=v\n\n"},
-      {"EmptyAssociationRemovesTheBlankLine", "[Extensions]\ntxt=n\n\n[b]\n", {kEmpty},
+      {"EmptyAssociationRemovesTheBlankLine",
+       "[Extensions]\ntxt=n\n\n[b]\n",
+       {kEmpty},
        "[Extensions]\ntxt=n\n[b]\n\n"},
-      {"AssociationExpandsVariablesAndDropsQuotes", "[Extensions]\n\n",
-       {R"("VLQ=&Z\\DRAW.EXE ^.VLQ"\N)"}, "[Extensions]\nvlq=\\draw.exe ^.vlq\n\n"},
-      {"AddTexts", "[a]\n",
+      {"AssociationExpandsVariablesAndDropsQuotes",
+       "[Extensions]\n\n",
+       {R"("VLQ=&Z\\DRAW.EXE ^.VLQ"\N)"},
+       "[Extensions]\nvlq=\\draw.exe ^.vlq\n\n"},
+      {"AddTexts",
+       "[a]\n",
        {assoc, "ADD:[New]\\N", "ADD:", "add:x", "ADD: a:b", "; ADD:skipped", "other line",
         "ADD:\"q\"\\N"},
        "[a]\n[New]\nx a:b\"q\"\n\n"},
@@ -204,20 +237,30 @@ std::vector<MergeCase> AllMergeCases() {
 
       // Mended: lines are read whole, whatever their length.
       {"LongVlqLineDroppedWhole",
-       "[Extensions]\nvlq=" + std::string(300, 'v') + "\n\n[b]\n", {assoc},
+       "[Extensions]\nvlq=" + std::string(300, 'v') + "\n\n[b]\n",
+       {assoc},
        "[Extensions]\n" + out + "[b]\n\n"},
       {"LongLineEndingInHeaderTextIsNoHeader",
-       "[a]\nk=" + std::string(77, 'x') + "[Old]\n", {assoc, "ERASE: [Old]"},
+       "[a]\nk=" + std::string(77, 'x') + "[Old]\n",
+       {assoc, "ERASE: [Old]"},
        "[a]\nk=" + std::string(77, 'x') + "[Old]\n\n"},
       // Mended: only a header ends an erased section.
-      {"BracketValueInErasedSectionDropped", "[Old]\nx=[1]\ny=2\n\n[Next]\nk=v\n",
-       {assoc, "ERASE: [Old]"}, "[Next]\nk=v\n\n"},
+      {"BracketValueInErasedSectionDropped",
+       "[Old]\nx=[1]\ny=2\n\n[Next]\nk=v\n",
+       {assoc, "ERASE: [Old]"},
+       "[Next]\nk=v\n\n"},
       // Mended: a kept key line before the next header is never lost.
-      {"LastKeyLineBeforeHeaderKept", "[Extensions]\ntxt=n\n[b]\n", {assoc},
+      {"LastKeyLineBeforeHeaderKept",
+       "[Extensions]\ntxt=n\n[b]\n",
+       {assoc},
        "[Extensions]\ntxt=n\n" + out + "[b]\n\n"},
-      {"LastKeyLineWithoutLineEndGetsOne", "[Extensions]\ntxt=n", {assoc},
+      {"LastKeyLineWithoutLineEndGetsOne",
+       "[Extensions]\ntxt=n",
+       {assoc},
        "[Extensions]\ntxt=n\n" + out + "\n"},
-      {"LastKeyLineWithoutLineEndEmptyAssociation", "[Extensions]\ntxt=n", {kEmpty},
+      {"LastKeyLineWithoutLineEndEmptyAssociation",
+       "[Extensions]\ntxt=n",
+       {kEmpty},
        "[Extensions]\ntxt=n\n\n"},
       {"HeaderWithoutLineEndGetsOne", "[Extensions]", {assoc}, "[Extensions]\n" + out + "\n"},
       // Mended: ADD texts do not run into a last line without a line end.
@@ -410,7 +453,8 @@ TEST(MergeFailures, FullDiskLeavesIniAndBackupAsTheyWere) {
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+      out.append(buf, static_cast<std::size_t>(n));
     close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -439,7 +483,9 @@ TEST(MergeFiles, RotationNeverRemovesTheIniName) {
   while ((n = read(fd, buf, sizeof buf)) > 0) {
     for (char* p = buf; p < buf + n;) {
       const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(p);
-      std::string what = (e->mask & IN_DELETE) ? "delete " : (e->mask & IN_MOVED_FROM) ? "from " : "to ";
+      std::string what = (e->mask & IN_DELETE)       ? "delete "
+                         : (e->mask & IN_MOVED_FROM) ? "from "
+                                                     : "to ";
       events.push_back(what + (e->len ? e->name : ""));
       p += sizeof(struct inotify_event) + e->len;
     }

@@ -7,8 +7,8 @@
 
 #include "installer/engine/run_state.h"
 #include "installer/runner.h"
-#include "platform/platform.h"
 #include "installer/testing/script_harness.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -126,10 +126,8 @@ TEST(PifFixUp, LeavesTheFileAloneWhenItCannotBeDone) {
     const std::string* b;
     bool read_only;
   } cases[] = {
-      {"A unset", nullptr, &b, false},
-      {"B unset", &a, nullptr, false},
-      {"both unset", nullptr, nullptr, false},
-      {"B of 53 characters does not fit", &a, &b53, false},
+      {"A unset", nullptr, &b, false},         {"B unset", &a, nullptr, false},
+      {"both unset", nullptr, nullptr, false}, {"B of 53 characters does not fit", &a, &b53, false},
       {"read-only file", &a, &b, true},
   };
   for (const Case& c : cases) {
@@ -181,8 +179,7 @@ TEST(PifFixUp, RunsAtEveryStopOfTheInstaller) {
     ScriptResult r = RunScript(s, c.script, c.input, &run);
     EXPECT_EQ(r.exit_code, 0) << c.name;
     EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.name << ": " << r.output;
-    EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), WithField(SamplePif(), "C:\\APP\\LHARC.EXE"))
-        << c.name;
+    EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), WithField(SamplePif(), "C:\\APP\\LHARC.EXE")) << c.name;
   }
 }
 

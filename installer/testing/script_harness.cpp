@@ -3,8 +3,8 @@
 #include "installer/runner.h"
 #include "platform/platform.h"
 
-ScriptResult RunScript(const Scratch& scratch, const std::string& script,
-                       const std::string& input, RunState* run, const std::string& dos_drives) {
+ScriptResult RunScript(const Scratch& scratch, const std::string& script, const std::string& input,
+                       RunState* run, const std::string& dos_drives) {
   ScriptResult result;
   scratch.Write("install.inf", script);
   UseDrives(dos_drives.empty() ? "C=" + scratch.root : dos_drives, scratch.root);

@@ -13,7 +13,7 @@ struct Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  std::string Path(const std::string& rel) const;  // host path below root
+  std::string Path(const std::string& rel) const;                      // host path below root
   void Write(const std::string& rel, const std::string& bytes) const;  // makes parent dirs
   std::string Read(const std::string& rel) const;
   bool Exists(const std::string& rel) const;
