@@ -594,6 +594,17 @@ std::string ProgramPath() {
   return out;
 }
 
+std::string DescribeDrives() {
+  std::string out;
+  for (char letter : g_drive_order) {
+    if (!out.empty()) out += ';';
+    out += letter;
+    out += '=';
+    out += g_drives[letter - 'A'].root;
+  }
+  return out;
+}
+
 void ConsoleRedirect(std::string* output, std::string* input) {
   g_redirect_out = output;
   g_redirect_in = input;

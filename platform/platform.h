@@ -24,6 +24,10 @@ void PlatformShutdown();
 // and backslashes) when it lies on a mapped drive, else as the host path.
 std::string ProgramPath();
 
+// The drives as mapped, for people to read: "A=/media/disk1;C=/srv/dosc",
+// in the order they were listed.
+std::string DescribeDrives();
+
 // --- Console -------------------------------------------------------------
 
 void ClearScreen();
