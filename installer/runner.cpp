@@ -11,7 +11,7 @@
 #include "installer/steps/dos_section.h"
 #include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
+
 namespace {
 
 const char kName[] = "sample command processor";
@@ -58,76 +60,19 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The host directory of each drive letter, from DOS_DRIVES.
-bool DriveRoot(char letter, std::string& root) {
-  const char* mapping = getenv("DOS_DRIVES");
-  if (!mapping) return false;
-  std::string all(mapping);
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    std::size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    std::string entry = all.substr(start, end - start);
-    start = end + 1;
-    if (entry.size() >= 3 && entry[1] == '=' &&
-        std::toupper(static_cast<unsigned char>(entry[0])) == letter) {
-      char* real = realpath(entry.substr(2).c_str(), nullptr);
-      if (!real) return false;
-      root = real;
-      free(real);
-      return true;
-    }
-  }
-  return false;
-}
-
-// The entry of `dir` that `name` names, ignoring case (an exact match wins).
-std::string MatchEntry(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return name;
-  std::string found;
-  while (struct dirent* e = readdir(d)) {
-    if (name == e->d_name) {
-      found = name;
-      break;
-    }
-    if (found.empty() && strcasecmp(name.c_str(), e->d_name) == 0) found = e->d_name;
-  }
-  closedir(d);
-  return found.empty() ? name : found;
-}
-
-// A DOS path with a drive letter, as a host path on that drive.
+// A DOS path with a drive letter, as a host path on that drive, resolved
+// by the installer's own platform layer.
 bool Resolve(const std::string& dos, std::string& host, std::string& error) {
   if (dos.size() < 2 || dos[1] != ':' || !std::isalpha(static_cast<unsigned char>(dos[0]))) {
     error = "only paths with a drive letter are understood: '" + dos + "'";
     return false;
   }
-  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])));
-  std::string root;
-  if (!DriveRoot(letter, root)) {
-    error = std::string("drive ") + letter + ": is not mapped in DOS_DRIVES";
+  if (!ResolvePath(dos, host)) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dos[0])));
+    error = std::string("drive ") + letter +
+            ": is not mapped in DOS_DRIVES, or the path leads outside it: '" + dos + "'";
     return false;
   }
-  std::vector<std::string> parts;
-  std::string part;
-  std::string rest = dos.substr(2) + "\\";
-  for (char c : rest) {
-    if (c != '\\' && c != '/') {
-      part += c;
-      continue;
-    }
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();  // never above the drive's root
-    } else if (!part.empty() && part != ".") {
-      std::string dir = root;
-      for (const std::string& p : parts) dir += "/" + p;
-      parts.push_back(MatchEntry(dir, part));
-    }
-    part.clear();
-  }
-  host = root;
-  for (const std::string& p : parts) host += "/" + p;
   return true;
 }
 
@@ -203,6 +148,8 @@ int main(int argc, char** argv) {
   if (argc != 3 || strcasecmp(argv[1], "/c") != 0) {
     return Fail("expected the arguments /c and one command line");
   }
+  std::string error;
+  if (!StartDrives(error)) return Fail(error);
   std::string line = argv[2];
   std::vector<std::string> words = Words(line);
   if (words.empty()) return Fail("empty command line");

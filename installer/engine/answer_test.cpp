@@ -4,7 +4,7 @@
 
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/platform.h"
+#include "platform/console.h"
 
 unsigned char FoldName(unsigned char name) {
   return name >= 'a' && name <= 'z' ? static_cast<unsigned char>(name - 'a' + 'A') : name;

@@ -3,7 +3,8 @@
 
 #include <cctype>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/testing/script_harness.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

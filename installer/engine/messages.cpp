@@ -1,6 +1,6 @@
 #include "installer/engine/messages.h"
 
-#include "platform/platform.h"
+#include "platform/console.h"
 
 std::string ErrorBox(const std::vector<std::string>& text) {
   std::size_t width = text.empty() ? 0 : text.front().size();

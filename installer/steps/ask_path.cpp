@@ -3,7 +3,8 @@
 #include "installer/engine/expand.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/text.h"
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/drives.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "installer/engine/expand.h"
 #include "installer/testing/script_harness.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

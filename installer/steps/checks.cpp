@@ -4,7 +4,7 @@
 
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
 
 namespace {
 

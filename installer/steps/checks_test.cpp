@@ -8,7 +8,7 @@
 
 #include "installer/engine/expand.h"
 #include "installer/testing/script_harness.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
-#include "platform/platform.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/drives.h"
 
 namespace {
 

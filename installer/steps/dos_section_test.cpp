@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/runner.h"
 #include "installer/testing/script_harness.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
+#include "platform/console.h"
+#include "platform/drives.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "installer/engine/run_state.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 // kSectionDone when the section is finished, kSectionStop when the run must
 // stop (the message has been written).

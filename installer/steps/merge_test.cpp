@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/runner.h"
 #include "installer/testing/script_harness.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "installer/steps/pif_fixup.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
   if (!dir_a || !dir_b) return;

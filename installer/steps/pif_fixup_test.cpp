@@ -6,9 +6,8 @@
 #include <string>
 
 #include "installer/engine/run_state.h"
-#include "installer/runner.h"
 #include "installer/testing/script_harness.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace {
 

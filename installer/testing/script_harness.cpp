@@ -1,7 +1,7 @@
 #include "installer/testing/script_harness.h"
 
 #include "installer/runner.h"
-#include "platform/platform.h"
+#include "platform/console.h"
 
 ScriptResult RunScript(const Scratch& scratch, const std::string& script, const std::string& input,
                        RunState* run, const std::string& dos_drives) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "installer/engine/run_state.h"
+#include "installer/runner.h"  // RunInstaller, for tests that run a whole script their own way
 #include "platform/testing/scratch.h"
 
 struct ScriptResult {

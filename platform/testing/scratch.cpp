@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -70,4 +71,15 @@ void UseDrives(const std::string& dos_drives, const std::string& cwd) {
   ASSERT_EQ(chdir(cwd.c_str()), 0) << cwd;
   std::string error;
   ASSERT_TRUE(PlatformInit(error)) << error;
+}
+
+std::vector<std::string> ReadLines(const std::string& path, const char* mode, std::size_t limit) {
+  std::vector<std::string> lines;
+  PlatformFile* f = OpenFile(path, mode);
+  EXPECT_NE(f, nullptr) << path;
+  if (!f) return lines;
+  std::string line;
+  while (ReadFileLine(f, limit, line)) lines.push_back(line);
+  EXPECT_TRUE(CloseFile(f));
+  return lines;
 }

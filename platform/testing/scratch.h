@@ -2,7 +2,9 @@
 #ifndef KIT_PLATFORM_TESTING_SCRATCH_H
 #define KIT_PLATFORM_TESTING_SCRATCH_H
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
@@ -26,5 +28,9 @@ std::string Crlf(const std::string& text);
 // Sets DOS_DRIVES to `dos_drives` (unset when empty), changes into `cwd`
 // and starts the platform layer again. Fails the test when it cannot.
 void UseDrives(const std::string& dos_drives, const std::string& cwd);
+
+// Reads a whole file through the platform layer, line by line.
+std::vector<std::string> ReadLines(const std::string& path, const char* mode,
+                                   std::size_t limit = 0);
 
 #endif

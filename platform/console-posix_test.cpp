@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,0 +1,15 @@
+#include "platform/command.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host.h"
+
+int RunCommand(const std::string& line) {
+  // Everything written so far is already out: PutText does not buffer.
+  std::vector<std::string> programs;
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec && *comspec) programs.push_back(comspec);
+  programs.push_back("command.com");
+  return HostRunCommand(programs, line);
+}

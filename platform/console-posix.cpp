@@ -1,0 +1,226 @@
+// The terminal on POSIX hosts: raw keys through termios, escape sequences for
+// the screen and the cursor, and the terminal's own mode back after every
+// read and on every way out, signals included.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace {
+
+struct termios g_saved_termios;
+bool g_termios_saved = false;
+volatile sig_atomic_t g_termios_changed = 0;
+
+// Keys that arrived while the cursor position was being read.
+std::string g_typed_ahead;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void RestoreTerminal() {
+  if (g_termios_saved && g_termios_changed) {
+    tcsetattr(0, TCSANOW, &g_saved_termios);  // keys typed ahead are kept
+    g_termios_changed = 0;
+  }
+}
+
+void OnSignal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+  for (int sig : sigs) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+  atexit(RestoreTerminal);
+}
+
+bool LocaleIsUtf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : names) {
+    const char* v = getenv(name);
+    if (v && *v) {
+      return strcasestr(v, "UTF-8") != nullptr || strcasestr(v, "UTF8") != nullptr;
+    }
+  }
+  return false;
+}
+
+// Reads one byte from the terminal; -1 at end, -2 when `timeout_ms` passed.
+int ReadTerminalByte(int fd, int timeout_ms) {
+  if (timeout_ms >= 0) {
+    struct pollfd p = {fd, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&p, 1, timeout_ms);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return -2;
+  }
+  unsigned char c;
+  for (;;) {
+    ssize_t n = read(fd, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+void EnterRaw() {
+  struct termios raw = g_saved_termios;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  g_termios_changed = 1;
+  tcsetattr(0, TCSANOW, &raw);
+}
+
+}  // namespace
+
+void HostConsoleStart(bool& in_terminal, bool& out_terminal, bool& utf8) {
+  out_terminal = isatty(1);
+  utf8 = LocaleIsUtf8();
+  if (isatty(0) && tcgetattr(0, &g_saved_termios) == 0) g_termios_saved = true;
+  // Keys are read raw only from a terminal whose mode can be put back.
+  in_terminal = isatty(0) && g_termios_saved;
+  InstallSignalHandlers();
+}
+
+void HostConsoleStop() { RestoreTerminal(); }
+
+void HostWriteOut(const char* data, std::size_t size) { WriteAll(1, data, size); }
+
+long HostReadIn(char* data, std::size_t size) {
+  for (;;) {
+    ssize_t n = read(0, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? 0 : static_cast<long>(n);
+  }
+}
+
+void HostTerminalClear() { WriteAll(1, "\x1b[2J\x1b[H", 7); }
+
+int HostTerminalKey() {
+  if (!g_typed_ahead.empty()) {
+    int c = static_cast<unsigned char>(g_typed_ahead[0]);
+    g_typed_ahead.erase(0, 1);
+    return c == '\n' ? 13 : c;
+  }
+  EnterRaw();
+  int c = ReadTerminalByte(0, -1);
+  if (c == 27) {
+    // An escape sequence (arrows, function keys) is one key without a
+    // character; a lone Escape stays 27.
+    int next = ReadTerminalByte(0, 50);
+    if (next >= 0) {
+      c = 0;
+      if (next == '[' || next == 'O') {
+        for (;;) {
+          int b = ReadTerminalByte(0, 50);
+          if (b < 0 || (b >= 0x40 && b <= 0x7E)) break;
+        }
+      }
+    }
+  }
+  RestoreTerminal();
+  // Enter typed ahead while the terminal was cooked arrives as a line feed.
+  if (c == '\n') c = 13;
+  return c < 0 ? -1 : c;
+}
+
+bool HostTerminalLine(std::string& line) {
+  // Keys typed while the cursor was read start the line; the terminal did
+  // not echo them, so they are shown here.
+  std::size_t end = g_typed_ahead.find_first_of("\r\n");
+  line = g_typed_ahead.substr(0, end);
+  WriteAll(1, line.data(), line.size());
+  g_typed_ahead.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+  for (;;) {
+    if (end != std::string::npos) {
+      WriteAll(1, "\n", 1);
+      break;
+    }
+    int c = ReadTerminalByte(0, -1);
+    if (c < 0) {
+      if (line.empty()) return false;
+      break;
+    }
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void HostTerminalGetCursor(int& row, int& column) {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (fd < 0) return;
+  struct termios saved, raw;
+  if (tcgetattr(fd, &saved) != 0) {
+    close(fd);
+    return;
+  }
+  raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &raw);
+  WriteAll(fd, "\x1b[6n", 4);
+  // The answer is ESC [ row ; column R. Keys typed meanwhile are kept for
+  // the next read.
+  std::string got;
+  std::size_t esc = std::string::npos;
+  for (;;) {
+    int c = ReadTerminalByte(fd, 500);
+    if (c < 0) break;
+    got += static_cast<char>(c);
+    if (esc == std::string::npos) esc = got.find("\x1b[");
+    if (esc != std::string::npos && c == 'R') break;
+    if (got.size() > 256) break;
+  }
+  tcsetattr(fd, TCSANOW, &saved);
+  close(fd);
+  int r = 0, col = 0;
+  if (esc != std::string::npos && sscanf(got.c_str() + esc, "\x1b[%d;%dR", &r, &col) == 2) {
+    row = r - 1;
+    column = col - 1;
+    g_typed_ahead += got.substr(0, esc);
+  } else {
+    g_typed_ahead += got;
+  }
+}
+
+void HostTerminalSetCursor(int row, int column) {
+  char buf[32];
+  int n = snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, column + 1);
+  WriteAll(1, buf, static_cast<std::size_t>(n));
+}

@@ -1,0 +1,30 @@
+// The console: text out, keys and typed lines in, the cursor. On a terminal
+// the host's terminal calls; otherwise (an answers file, a pipe) one line of
+// input per key or typed line.
+#ifndef KIT_PLATFORM_CONSOLE_H
+#define KIT_PLATFORM_CONSOLE_H
+
+#include <string>
+
+void ClearScreen();
+// Writes the bytes; shown at once.
+void PutText(const std::string& text);
+// One key: its character code, 0 for a key without a character, -1 when the
+// input has ended.
+int ReadKey();
+// One line without its line end, cut to 255 characters. False when the
+// input has ended.
+bool ReadLine(std::string& line);
+void GetCursor(int& row, int& column);
+void SetCursor(int row, int column);
+
+// For tests: sends console output to `output` and takes key presses and
+// typed lines from `input` (consumed as it is read, one line per key or
+// line, as from an answers file). Null for both restores the real console.
+void ConsoleRedirect(std::string* output, std::string* input);
+
+// Start-up and the way out, for PlatformInit and PlatformShutdown.
+void StartConsole();
+void StopConsole();
+
+#endif

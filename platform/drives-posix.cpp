@@ -1,0 +1,149 @@
+// Folders and names on POSIX hosts: real paths, folder listings, and the
+// single calls behind the DOS-name operations.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/host.h"
+
+namespace {
+
+HostEntry EntryOf(const struct stat& st, const std::string& path) {
+  HostEntry e;
+  e.exists = true;
+  e.directory = S_ISDIR(st.st_mode);
+  e.link = S_ISLNK(st.st_mode);
+  e.regular = S_ISREG(st.st_mode);
+  // Read-only is the DOS attribute: no write bit at all, or not ours to write.
+  e.read_only = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+  e.readable = access(path.c_str(), R_OK) == 0;
+  return e;
+}
+
+}  // namespace
+
+std::string HostWorkingDirectory() {
+  std::string buf(4096, '\0');
+  while (!getcwd(&buf[0], buf.size())) {
+    if (errno != ERANGE) return std::string();
+    buf.resize(buf.size() * 2);
+  }
+  return std::string(buf.c_str());
+}
+
+std::string HostRealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string out(real);
+  free(real);
+  return out;
+}
+
+std::string HostAbsolute(const std::string& base, const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return base + "/" + path;
+}
+
+std::string HostJoin(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() != '/') return dir + "/" + name;
+  return dir + name;
+}
+
+bool HostInside(const std::string& root, const std::string& path) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+std::vector<std::string> HostNamesBelow(const std::string& root, const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path.substr(root == "/" ? 1 : root.size())) {
+    if (c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+HostEntry HostLook(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return HostEntry();
+  return EntryOf(st, path);
+}
+
+HostEntry HostLookHere(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return HostEntry();
+  return EntryOf(st, path);
+}
+
+bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  closedir(d);
+  return true;
+}
+
+int HostMakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return kHostMade;
+  return errno == EEXIST ? kHostExists : kHostFailed;
+}
+
+bool HostRenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return false;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool HostRenameReplace(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool HostRemove(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool HostHardLink(const std::string& existing, const std::string& link_path) {
+  return link(existing.c_str(), link_path.c_str()) == 0;
+}
+
+bool HostSyncFolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int r;
+  do {
+    r = fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  close(fd);
+  return r == 0;
+}
+
+bool HostSameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool HostFreeBytes(const std::string& path, unsigned long long& bytes) {
+  struct statvfs vfs;
+  if (statvfs(path.c_str(), &vfs) != 0) return false;
+  bytes =
+      static_cast<unsigned long long>(vfs.f_bavail) * static_cast<unsigned long long>(vfs.f_frsize);
+  return true;
+}

@@ -1,0 +1,295 @@
+// DOS drives on a host: DOS_DRIVES maps letters to host folders ("A=/media/
+// disk1;C=/srv/dosc"); without it C: is the working directory. A DOS path
+// walks its drive name by name: `\` and `/` separate, `.` stays, `..` goes
+// up but never above the root, and each name matches an existing entry
+// ignoring case (an exact match wins). What exists must really lie on the
+// drive, links included.
+#include "platform/drives.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace {
+
+struct Drive {
+  bool mapped = false;
+  std::string root;              // host folder, absolute and real
+  std::vector<std::string> cwd;  // current directory: host names below root
+};
+
+Drive g_drives[26];
+std::vector<char> g_drive_order;  // letters in the order they were listed
+char g_current = 'C';
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of folder `dir` that `name` names: an exact match wins, else
+// the first that matches ignoring case. Empty when none does.
+std::string MatchEntry(const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  if (!HostListFolder(dir, names)) return std::string();
+  std::string found;
+  for (const std::string& entry : names) {
+    if (entry == name) return name;
+    if (found.empty() && SameIgnoringCase(name, entry)) found = entry;
+  }
+  return found;
+}
+
+std::string JoinNames(const std::string& root, const std::vector<std::string>& parts,
+                      std::size_t count) {
+  std::string out = root;
+  for (std::size_t i = 0; i < count; ++i) out = HostJoin(out, parts[i]);
+  return out;
+}
+
+bool ParseDrives(const std::string& all, const std::string& cwd, std::string& error) {
+  std::size_t start = 0;
+  while (start <= all.size()) {
+    std::size_t end = all.find(';', start);
+    if (end == std::string::npos) end = all.size();
+    std::string entry = all.substr(start, end - start);
+    start = end + 1;
+    if (entry.empty()) continue;
+    if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=') {
+      error = "DOS_DRIVES: cannot read the entry '" + entry + "' (expected LETTER=DIRECTORY)";
+      return false;
+    }
+    char letter = Upper(entry[0]);
+    std::string real = HostRealPath(HostAbsolute(cwd, entry.substr(2)));
+    if (real.empty() || !HostLook(real).directory) {
+      error = "DOS_DRIVES: the entry '" + entry + "' names no directory";
+      return false;
+    }
+    Drive& d = g_drives[letter - 'A'];
+    if (d.mapped) {
+      error = "DOS_DRIVES: the entry '" + entry + "' maps drive " + std::string(1, letter) +
+              ": a second time";
+      return false;
+    }
+    d.mapped = true;
+    d.root = real;
+    g_drive_order.push_back(letter);
+    if (start > all.size()) break;
+  }
+  return true;
+}
+
+// The mapped drive whose folder holds `host`, the deepest one if several
+// do; 0 for none.
+char DriveHolding(const std::string& host) {
+  char best_letter = 0;
+  std::size_t best = 0;
+  for (char letter : g_drive_order) {
+    const Drive& d = g_drives[letter - 'A'];
+    if (HostInside(d.root, host) && (!best_letter || d.root.size() > best)) {
+      best_letter = letter;
+      best = d.root.size();
+    }
+  }
+  return best_letter;
+}
+
+}  // namespace
+
+bool StartDrives(std::string& error) {
+  for (Drive& d : g_drives) d = Drive();
+  g_drive_order.clear();
+  std::string cwd = HostWorkingDirectory();
+  if (cwd.empty()) {
+    error = "cannot read the working directory";
+    return false;
+  }
+  const char* mapping = std::getenv("DOS_DRIVES");
+  if (mapping && *mapping) {
+    if (!ParseDrives(mapping, cwd, error)) return false;
+    if (g_drive_order.empty()) {
+      error = "DOS_DRIVES maps no drive";
+      return false;
+    }
+  } else {
+    Drive& c = g_drives['C' - 'A'];
+    c.mapped = true;
+    c.root = HostRealPath(cwd);
+    g_drive_order.push_back('C');
+  }
+  // The current drive holds the working directory; else it is the first
+  // listed, at its root.
+  std::string real_cwd = HostRealPath(cwd);
+  char holding = DriveHolding(real_cwd);
+  g_current = holding ? holding : g_drive_order.front();
+  if (holding) {
+    Drive& d = g_drives[g_current - 'A'];
+    d.cwd = HostNamesBelow(d.root, real_cwd);
+  }
+  return true;
+}
+
+std::string DescribeDrives() {
+  std::string out;
+  for (char letter : g_drive_order) {
+    if (!out.empty()) out += ';';
+    out += letter;
+    out += '=';
+    out += g_drives[letter - 'A'].root;
+  }
+  return out;
+}
+
+char CurrentDrive() { return g_current; }
+
+bool ResolvePath(const std::string& path, std::string& host) {
+  char letter = g_current;
+  std::size_t pos = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!IsLetter(path[0])) return false;  // a drive that is not a letter
+    letter = Upper(path[0]);
+    pos = 2;
+  }
+  const Drive& d = g_drives[letter - 'A'];
+  if (!d.mapped) return false;
+
+  std::vector<std::string> parts;
+  if (pos >= path.size() || (path[pos] != '\\' && path[pos] != '/')) parts = d.cwd;
+  // Names below this count are known to exist on disk.
+  std::size_t existing = parts.size();
+  bool matching = true;
+  std::string part;
+  auto take = [&]() {
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      if (existing > parts.size()) existing = parts.size();
+      matching = existing == parts.size();
+    } else {
+      std::string name = part;
+      if (matching) {
+        std::string found = MatchEntry(JoinNames(d.root, parts, parts.size()), part);
+        if (found.empty()) {
+          matching = false;
+        } else {
+          name = found;
+        }
+      }
+      parts.push_back(name);
+      if (matching) existing = parts.size();
+    }
+    part.clear();
+  };
+  for (; pos < path.size(); ++pos) {
+    char c = path[pos];
+    if (c == '\\' || c == '/') {
+      take();
+    } else {
+      part += c;
+    }
+  }
+  take();
+
+  // Links may point anywhere: what exists must really lie on the drive.
+  std::string real = HostRealPath(JoinNames(d.root, parts, existing));
+  if (real.empty() || !HostInside(d.root, real)) return false;
+  host = JoinNames(d.root, parts, parts.size());
+  return true;
+}
+
+std::string DosFormOf(const std::string& host) {
+  char letter = DriveHolding(host);
+  if (!letter) return host;
+  std::string out(1, letter);
+  out += ":";
+  for (const std::string& part : HostNamesBelow(g_drives[letter - 'A'].root, host)) {
+    out += "\\" + part;
+  }
+  return out;
+}
+
+bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
+              uint16_t& bytes_per_sector) {
+  if (drive < 1 || drive > 26 || !g_drives[drive - 1].mapped) return false;
+  unsigned long long avail = 0;
+  if (!HostFreeBytes(g_drives[drive - 1].root, avail)) return false;
+  // The figures of a 16-bit DOS: 512-byte sectors, the smallest power-of-two
+  // cluster that keeps the count within 65535, and no more than that holds.
+  const unsigned long long kCap = 65535ULL * 64 * 512;
+  if (avail > kCap) avail = kCap;
+  unsigned long long spc = 1;
+  while (avail / (spc * 512) > 65535) spc *= 2;
+  clusters = static_cast<uint16_t>(avail / (spc * 512));
+  sectors_per_cluster = static_cast<uint16_t>(spc);
+  bytes_per_sector = 512;
+  return true;
+}
+
+int MakeDirectory(const std::string& path) {
+  std::string host;
+  if (!ResolvePath(path, host)) return kMkdirFailed;
+  switch (HostMakeFolder(host)) {
+    case kHostMade: return kMkdirOk;
+    case kHostExists: return kMkdirDenied;
+    default: return kMkdirFailed;
+  }
+}
+
+bool CanAccess(const std::string& path, int mode) {
+  std::string host;
+  if (!ResolvePath(path, host)) return false;
+  HostEntry e = HostLook(host);
+  if (!e.exists) return false;
+  if ((mode & 2) && e.read_only) return false;
+  if ((mode & 4) && !e.readable) return false;
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::string a, b;
+  if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
+  if (!HostLookHere(a).exists) return false;
+  return HostRenameNoReplace(a, b);
+}
+
+bool DeleteFile(const std::string& path) {
+  std::string host;
+  if (!ResolvePath(path, host)) return false;
+  HostEntry e = HostLookHere(host);
+  if (!e.exists || e.directory) return false;
+  if (!e.link && e.read_only) return false;
+  return HostRemove(host);
+}
+
+bool LinkFile(const std::string& existing, const std::string& link) {
+  std::string a, b;
+  if (!ResolvePath(existing, a) || !ResolvePath(link, b)) return false;
+  return HostHardLink(a, b);
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  std::string a, b;
+  if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
+  HostEntry e = HostLookHere(a);
+  if (!e.exists || e.directory) return false;
+  return HostRenameReplace(a, b);
+}
+
+bool SyncFolder(const std::string& path) {
+  std::string host;
+  if (!ResolvePath(path, host)) return false;
+  return HostSyncFolderOf(host);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::string ha, hb;
+  if (!ResolvePath(a, ha) || !ResolvePath(b, hb)) return false;
+  return HostSameFile(ha, hb);
+}

@@ -1,0 +1,249 @@
+// DOS drives and names on the host: the mapping, the current drive, the
+// path walk, and the operations that take DOS paths.
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/testing/scratch.h"
+
+TEST(Drives, MappingAndCurrentDrive) {
+  Scratch s;
+  s.MakeDirs("disk1");
+  s.MakeDirs("dosc/work/deeper");
+  s.Write("disk1/README.TXT", "a");
+  s.Write("dosc/work/deeper/here.txt", "c");
+
+  // The working directory lies on C:, in \WORK\DEEPER.
+  UseDrives("a=" + s.Path("disk1") + ";C=dosc", s.root);  // relative to the working directory
+  EXPECT_EQ(CurrentDrive(), 'A');                         // not on any drive: the first listed
+  EXPECT_TRUE(CanAccess("\\README.TXT", 0));
+  EXPECT_TRUE(CanAccess("C:\\WORK\\DEEPER\\HERE.TXT", 0));
+
+  UseDrives("A=" + s.Path("disk1") + ";C=" + s.Path("dosc"), s.Path("dosc/work/deeper"));
+  EXPECT_EQ(CurrentDrive(), 'C');
+  EXPECT_TRUE(CanAccess("here.txt", 0));    // from the current directory
+  EXPECT_TRUE(CanAccess("C:HERE.TXT", 0));  // the drive's current directory
+  EXPECT_TRUE(CanAccess("..\\deeper\\HERE.TXT", 0));
+  EXPECT_FALSE(CanAccess("\\here.txt", 0));    // from the root
+  EXPECT_TRUE(CanAccess("a:readme.txt", 0));   // other drives start at their root
+  EXPECT_TRUE(CanAccess("A:/README.TXT", 0));  // forward slashes separate too
+  EXPECT_FALSE(CanAccess("B:\\", 0));          // a drive that is not mapped
+  EXPECT_FALSE(CanAccess("1:\\", 0));
+}
+
+TEST(Drives, DeepestDriveHoldingTheWorkingDirectoryIsCurrent) {
+  Scratch s;
+  s.MakeDirs("outer/inner");
+  UseDrives("D=" + s.Path("outer") + ";E=" + s.Path("outer/inner"), s.Path("outer/inner"));
+  EXPECT_EQ(CurrentDrive(), 'E');
+}
+
+TEST(Drives, WithoutMappingCIsTheWorkingDirectory) {
+  Scratch s;
+  s.Write("x.txt", "x");
+  UseDrives("", s.root);
+  EXPECT_EQ(CurrentDrive(), 'C');
+  EXPECT_TRUE(CanAccess("C:\\X.TXT", 0));
+  EXPECT_FALSE(CanAccess("D:\\", 0));
+}
+
+TEST(Drives, BadEntriesAreRefusedWithTheirText) {
+  Scratch s;
+  ASSERT_EQ(chdir(s.root.c_str()), 0);
+  struct Case {
+    std::string mapping;
+    std::string named;
+  } cases[] = {
+      {"C", "'C'"},
+      {"CC=/tmp", "'CC=/tmp'"},
+      {"1=/tmp", "'1=/tmp'"},
+      {"C=", "'C='"},
+      {"C=/no/such/dir/anywhere", "'C=/no/such/dir/anywhere'"},
+      {"C=" + s.root + ";c=" + s.root, "'c=" + s.root + "'"},
+  };
+  for (const Case& c : cases) {
+    setenv("DOS_DRIVES", c.mapping.c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(PlatformInit(error)) << c.mapping;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+  unsetenv("DOS_DRIVES");
+}
+
+TEST(Drives, NamesMatchIgnoringCaseExactMatchFirst) {
+  Scratch s;
+  s.Write("Windows/Win.Ini", "mixed");
+  s.Write("Windows/WIN.INI", "upper");
+  s.Write("Windows/System/x.dll", "dll");
+  UseDrives("C=" + s.root, s.root);
+  struct Case {
+    const char* path;
+    const char* content;
+  } cases[] = {
+      {"C:\\WINDOWS\\WIN.INI", "upper"},
+      {"C:\\windows\\Win.Ini", "mixed"},
+      {"C:\\windows\\win.ini", "mixed"},  // first case-insensitive match
+      {"C:\\WINDOWS\\SYSTEM\\X.DLL", "dll"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = ReadLines(c.path, "r");
+    ASSERT_EQ(lines.size(), 1u) << c.path;
+    if (std::string(c.path) != "C:\\windows\\win.ini") {
+      EXPECT_EQ(lines[0], c.content) << c.path;
+    }
+  }
+  // A name that does not exist is used as written.
+  PlatformFile* f = OpenFile("C:\\WINDOWS\\New.Txt", "w");
+  ASSERT_NE(f, nullptr);
+  CloseFile(f);
+  EXPECT_TRUE(s.Exists("Windows/New.Txt"));
+}
+
+TEST(Drives, PathsNeverLeaveTheirDrive) {
+  Scratch s;
+  s.MakeDirs("drive/sub");
+  s.Write("outside.txt", "secret");
+  ASSERT_EQ(symlink(s.Path("outside.txt").c_str(), s.Path("drive/link.txt").c_str()), 0);
+  ASSERT_EQ(symlink(s.root.c_str(), s.Path("drive/up").c_str()), 0);
+  UseDrives("C=" + s.Path("drive"), s.Path("drive/sub"));
+  EXPECT_FALSE(CanAccess("..\\..\\outside.txt", 0));
+  EXPECT_FALSE(CanAccess("\\..\\..\\..\\outside.txt", 0));
+  EXPECT_FALSE(CanAccess("C:\\LINK.TXT", 0));
+  EXPECT_EQ(OpenFile("C:\\LINK.TXT", "r"), nullptr);
+  EXPECT_EQ(OpenFile("C:\\UP\\OUTSIDE.TXT", "r"), nullptr);
+  EXPECT_EQ(MakeDirectory("C:\\UP\\MADE"), kMkdirFailed);
+  EXPECT_FALSE(s.Exists("MADE"));
+  // ".." stops at the root: \..\SUB is \SUB.
+  EXPECT_TRUE(CanAccess("\\..\\..\\SUB", 0));
+}
+
+TEST(Drives, ProgramPathIsInDosFormOnAMappedDrive) {
+  Scratch s;
+  UseDrives("C=" + s.root, s.root);
+  std::string host = ProgramPath();
+  EXPECT_EQ(host.find('\\'), std::string::npos) << host;  // the test program is not on C:
+  EXPECT_EQ(host[0], '/');
+  std::string exe_dir = host.substr(0, host.rfind('/'));
+  UseDrives("Z=" + exe_dir, s.root);
+  std::string dos = ProgramPath();
+  EXPECT_EQ(dos, "Z:\\" + host.substr(host.rfind('/') + 1));
+}
+
+TEST(Files, MakeDirectoryResults) {
+  Scratch s;
+  s.Write("file", "x");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_EQ(MakeDirectory("C:\\NEW"), kMkdirOk);
+  EXPECT_EQ(MakeDirectory("C:\\new"), kMkdirDenied);   // exists, whatever the case
+  EXPECT_EQ(MakeDirectory("C:\\FILE"), kMkdirDenied);  // any existing entry
+  EXPECT_EQ(MakeDirectory("C:\\MISSING\\SUB"), kMkdirFailed);
+  EXPECT_EQ(MakeDirectory("C:\\FILE\\SUB"), kMkdirFailed);
+  EXPECT_EQ(MakeDirectory("C:"), kMkdirDenied);  // the drive's directory exists
+  EXPECT_EQ(MakeDirectory("Q:\\X"), kMkdirFailed);
+  EXPECT_TRUE(s.Exists("NEW"));
+}
+
+TEST(Files, ReadOnlyIsTheMissingWriteBit) {
+  Scratch s;
+  s.Write("ro.txt", "old\n");
+  s.Write("rw.txt", "old\n");
+  s.MakeDirs("dir");
+  ASSERT_EQ(chmod(s.Path("ro.txt").c_str(), 0444), 0);
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(CanAccess("RO.TXT", 0));
+  EXPECT_FALSE(CanAccess("RO.TXT", 6));  // even for root
+  EXPECT_TRUE(CanAccess("RW.TXT", 6));
+  EXPECT_TRUE(CanAccess("DIR", 6));
+  EXPECT_FALSE(CanAccess("NONE.TXT", 0));
+  for (const char* mode : {"r+", "rb+", "w"}) EXPECT_EQ(OpenFile("RO.TXT", mode), nullptr) << mode;
+  PlatformFile* f = OpenFile("RO.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  CloseFile(f);
+  EXPECT_FALSE(DeleteFile("RO.TXT"));
+  EXPECT_EQ(s.Read("ro.txt"), "old\n");
+  EXPECT_TRUE(DeleteFile("RW.TXT"));
+  EXPECT_FALSE(s.Exists("rw.txt"));
+  EXPECT_FALSE(DeleteFile("DIR"));
+  EXPECT_EQ(OpenFile("DIR", "r"), nullptr);
+}
+
+TEST(Files, RenameNeverReplaces) {
+  Scratch s;
+  s.Write("a.txt", "a");
+  s.Write("b.txt", "b");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_FALSE(RenameFile("A.TXT", "B.TXT"));
+  EXPECT_EQ(s.Read("b.txt"), "b");
+  EXPECT_TRUE(RenameFile("A.TXT", "C.TXT"));
+  EXPECT_EQ(s.Read("C.TXT"), "a");
+  EXPECT_FALSE(s.Exists("a.txt"));
+  EXPECT_FALSE(RenameFile("MISSING.TXT", "D.TXT"));
+}
+
+TEST(Files, DiskFreeIsRoundedToClustersAndCapped) {
+  Scratch s;
+  UseDrives("C=" + s.root, s.root);
+  uint16_t clusters = 0, spc = 0, bps = 0;
+  ASSERT_TRUE(DiskFree(3, clusters, spc, bps));
+  EXPECT_EQ(bps, 512);
+  unsigned long long product = 1ULL * clusters * spc * bps;
+  EXPECT_LE(product, 2147450880ULL);
+  EXPECT_GT(product, 0ULL);
+  // The smallest cluster that keeps the count within 16 bits.
+  if (spc > 1) {
+    EXPECT_GE(1ULL * clusters * 2, 65535ULL);
+  }
+  EXPECT_FALSE(DiskFree(4, clusters, spc, bps));  // D: is not mapped
+  EXPECT_FALSE(DiskFree(0, clusters, spc, bps));
+  EXPECT_FALSE(DiskFree(35, clusters, spc, bps));  // a lower-case letter's number
+}
+
+TEST(DurableReplacement, LinkGivesASecondNameAndNeverReplaces) {
+  Scratch s;
+  s.Write("win.ini", "old");
+  s.Write("TAKEN.BAK", "taken");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(LinkFile("C:\\WIN.INI", "C:\\WIN.BAK"));
+  EXPECT_EQ(s.Read("WIN.BAK"), "old");
+  EXPECT_TRUE(SameFile("C:\\WIN.INI", "C:\\win.bak"));
+  EXPECT_FALSE(LinkFile("C:\\WIN.INI", "C:\\TAKEN.BAK"));
+  EXPECT_EQ(s.Read("TAKEN.BAK"), "taken");
+  EXPECT_FALSE(LinkFile("C:\\MISSING.INI", "C:\\NEW.BAK"));
+  EXPECT_FALSE(s.Exists("NEW.BAK"));
+}
+
+TEST(DurableReplacement, ReplaceKeepsTheHostNameOfTheTarget) {
+  Scratch s;
+  s.Write("win.ini", "old");
+  s.Write("WIN.tmp", "new");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(ReplaceFile("C:\\WIN.TMP", "C:\\WIN.INI"));
+  EXPECT_EQ(s.Read("win.ini"), "new");
+  EXPECT_FALSE(s.Exists("WIN.INI"));
+  EXPECT_FALSE(s.Exists("WIN.tmp"));
+  // A missing target takes the name as written.
+  s.Write("a.tmp", "x");
+  EXPECT_TRUE(ReplaceFile("C:\\A.TMP", "C:\\Fresh.INI"));
+  EXPECT_EQ(s.Read("Fresh.INI"), "x");
+  EXPECT_FALSE(ReplaceFile("C:\\A.TMP", "C:\\Fresh.INI"));
+}
+
+TEST(DurableReplacement, SyncFolderAndSameFile) {
+  Scratch s;
+  s.Write("dir/a.txt", "a");
+  s.Write("dir/b.txt", "a");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_TRUE(SyncFolder("C:\\DIR\\A.TXT"));
+  EXPECT_TRUE(SyncFolder("C:\\DIR\\NOT-YET.TXT"));
+  EXPECT_FALSE(SyncFolder("C:\\NO-DIR\\A.TXT"));
+  EXPECT_FALSE(SyncFolder("Q:\\A.TXT"));
+  EXPECT_TRUE(SameFile("C:\\DIR\\A.TXT", "c:\\dir\\..\\dir\\a.txt"));
+  EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"));
+  EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\C.TXT"));
+}

@@ -1,0 +1,46 @@
+// Buffered files, as the C library of DOS kept them: text mode turns CR LF on
+// disk into one line feed and stops reading at a Ctrl-Z; positions are disk
+// offsets in every mode.
+#ifndef KIT_PLATFORM_FILES_H
+#define KIT_PLATFORM_FILES_H
+
+#include <cstddef>
+#include <string>
+
+struct PlatformFile;
+
+// Modes: "r", "r+", "w" (text: CR LF on disk is one line feed in memory, a
+// Ctrl-Z ends reading) and "rb+" (untranslated). Null when it cannot be
+// opened; "r+", "rb+" and "w" refuse a read-only file.
+PlatformFile* OpenFile(const std::string& path, const char* mode);
+// Reads up to and including a line feed, at most `limit` - 1 characters
+// (no limit when `limit` is 0). False at the end of the file.
+bool ReadFileLine(PlatformFile* file, std::size_t limit, std::string& line);
+bool WriteText(PlatformFile* file, const std::string& text);
+bool WriteBytes(PlatformFile* file, const void* bytes, std::size_t count);
+// True once a read or a write of the file went wrong: a read error is not
+// the end of the file.
+bool FileFailed(PlatformFile* file);
+// Byte positions on disk, in every mode.
+long TellFile(PlatformFile* file);
+bool SeekFile(PlatformFile* file, long position);
+// Flushes and closes; false when the flush or the close failed.
+bool CloseFile(PlatformFile* file);
+
+// --- For copying large files quickly and durably --------------------------------
+
+// Passes over whole lines that need no look: each one's first byte is not
+// marked in `wanted` and it ends in CR LF on disk, so that it reads back as
+// it is written. Stops before any other line, a Ctrl-Z or the end. Returns
+// the disk position reached (where it started when no line was passed).
+long SkipPlainLines(PlatformFile* file, const bool wanted[256]);
+// Writes `count` bytes of `from`, as they lie on disk from byte `position`
+// on, to `to` at its current position, without translating them.
+bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to);
+// Cuts the file at the current position: it ends where the last write ended.
+bool TruncateFile(PlatformFile* file);
+// Writes the file's buffered bytes and forces its data to the disk. False
+// when either failed (the bytes may not all be on the disk).
+bool SyncFile(PlatformFile* file);
+
+#endif

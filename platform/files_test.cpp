@@ -1,0 +1,195 @@
+// Buffered files: text mode, positions, large files, read errors, and the
+// operations for copying.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/testing/scratch.h"
+
+TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
+  Scratch s;
+  s.Write("t.txt",
+          "one\r\ntwo\nthree\rx\r\n\r\nlast\x1a"
+          "after\r\n");
+  UseDrives("C=" + s.root, s.root);
+  std::vector<std::string> want = {"one\n", "two\n", "three\rx\n", "\n", "last"};
+  EXPECT_EQ(ReadLines("T.TXT", "r"), want);
+  EXPECT_EQ(ReadLines("T.TXT", "r", 256), want);
+  EXPECT_EQ(ReadLines("T.TXT", "rb+"),
+            (std::vector<std::string>{"one\r\n", "two\n", "three\rx\r\n", "\r\n",
+                                      "last\x1a"
+                                      "after\r\n"}));
+  // At most limit - 1 characters; CR LF counts as one.
+  EXPECT_EQ(
+      ReadLines("T.TXT", "r", 4),
+      (std::vector<std::string>{"one", "\n", "two", "\n", "thr", "ee\r", "x\n", "\n", "las", "t"}));
+
+  PlatformFile* w = OpenFile("OUT.TXT", "w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(WriteText(w, "a\nb\n"));
+  EXPECT_TRUE(WriteText(w, "c"));
+  EXPECT_TRUE(CloseFile(w));
+  EXPECT_EQ(s.Read("OUT.TXT"), "a\r\nb\r\nc");
+}
+
+TEST(Files, LongLinesAreReadWholeAcrossBuffers) {
+  Scratch s;
+  std::string big(200000, 'k');
+  s.Write("big.ini", big + "\r\n" + "tail\r\n");
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_EQ(ReadLines("BIG.INI", "r"), (std::vector<std::string>{big + "\n", "tail\n"}));
+}
+
+TEST(Files, PositionsAreDiskOffsets) {
+  Scratch s;
+  s.Write("p.txt", "ab\r\ncd\r\nef\r\n");
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* f = OpenFile("P.TXT", "r+");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  EXPECT_EQ(TellFile(f), 0);
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  long second = TellFile(f);
+  EXPECT_EQ(second, 4);
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(TellFile(f), 8);
+  ASSERT_TRUE(SeekFile(f, second));
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, "cd\n");  // read again after moving back
+  // A write lands at the logical position, after the line just read.
+  EXPECT_TRUE(WriteText(f, "XY\n"));
+  EXPECT_EQ(TellFile(f), 12);
+  EXPECT_TRUE(CloseFile(f));
+  EXPECT_EQ(s.Read("p.txt"), "ab\r\ncd\r\nXY\r\n");
+
+  PlatformFile* w = OpenFile("W.TXT", "w");
+  ASSERT_NE(w, nullptr);
+  WriteText(w, "first\nsecond\n");
+  long at = TellFile(w);
+  EXPECT_EQ(at, 15);
+  WriteText(w, "a much longer third line\n");
+  ASSERT_TRUE(SeekFile(w, at));
+  WriteText(w, "3\n");
+  EXPECT_TRUE(TruncateFile(w));  // the file ends where the last write ended
+  EXPECT_TRUE(CloseFile(w));
+  EXPECT_EQ(s.Read("W.TXT"), "first\r\nsecond\r\n3\r\n");
+}
+
+TEST(Files, BinaryUpdateWritesBytesInPlace) {
+  Scratch s;
+  s.Write("f.pif", std::string(10, '.'));
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* f = OpenFile("F.PIF", "rb+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(SeekFile(f, 3));
+  EXPECT_TRUE(WriteBytes(f, "a\nb\0", 4));
+  EXPECT_TRUE(CloseFile(f));
+  EXPECT_EQ(s.Read("f.pif"), std::string("...a\nb\0...", 10));
+}
+
+TEST(DurableReplacement, SyncFileWritesBufferedBytes) {
+  Scratch s;
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* f = OpenFile("C:\\OUT.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(WriteText(f, "a\nb"));
+  EXPECT_TRUE(SyncFile(f));
+  // Synced bytes are in the file before it is closed.
+  EXPECT_EQ(s.Read("OUT.TXT"), "a\r\nb");
+  EXPECT_TRUE(CloseFile(f));
+  EXPECT_FALSE(SyncFile(nullptr));
+}
+
+TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
+  // Large files are read through a map; what a caller sees must not change.
+  Scratch s;
+  std::string disk, lf;
+  std::vector<std::string> want;
+  for (int i = 0;; ++i) {
+    std::string text = "line " + std::to_string(i) + (i % 7 == 0 ? "\rcr" : "");
+    const char* end = i % 3 == 0 ? "\n" : "\r\n";
+    if (disk.size() > (3u << 20)) {
+      disk +=
+          "tail\x1a"
+          "hidden\r\n";
+      want.push_back("tail");
+      break;
+    }
+    disk += text + end;
+    want.push_back(text + "\n");
+  }
+  s.Write("big.txt", disk);
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_EQ(ReadLines("BIG.TXT", "r"), want);
+  EXPECT_EQ(ReadLines("BIG.TXT", "r+", 300), want);  // lines are short: the limit cuts none
+
+  PlatformFile* f = OpenFile("BIG.TXT", "r+");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  long second = TellFile(f);
+  EXPECT_EQ(second, 10);  // "line 0\rcr\n" on disk
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  ASSERT_TRUE(SeekFile(f, second));
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, want[1]);
+  EXPECT_TRUE(WriteText(f, "X\n"));  // a write after reading lands after the line
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_TRUE(CloseFile(f));
+  std::string after = s.Read("big.txt");
+  EXPECT_EQ(after.substr(0, 21), "line 0\rcr\nline 1\r\nX\r\n");
+  EXPECT_EQ(after.size(), disk.size());
+}
+
+TEST(Files, AReadErrorIsNotTheEndOfTheFile) {
+  // Reading this process's memory file from its start fails with an I/O
+  // error: the reader must say so, not report an ordinary end.
+  UseDrives("P=/proc/self", "/");
+  PlatformFile* f = OpenFile("P:\\MEM", "r");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  EXPECT_FALSE(ReadFileLine(f, 0, line));
+  EXPECT_TRUE(FileFailed(f));
+  CloseFile(f);
+
+  Scratch s;
+  s.Write("ok.txt", "a\r\n");
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* g = OpenFile("OK.TXT", "r");
+  ASSERT_NE(g, nullptr);
+  while (ReadFileLine(g, 0, line)) {
+  }
+  EXPECT_FALSE(FileFailed(g));
+  EXPECT_TRUE(CloseFile(g));
+}
+
+TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
+  bool wanted[256] = {};
+  wanted[static_cast<unsigned char>('[')] = true;
+  for (std::size_t pad : {std::size_t{0}, std::size_t{3} << 20}) {  // read, and mapped
+    SCOPED_TRACE(pad);
+    Scratch s;
+    std::string head(pad, 'x');
+    for (std::size_t i = 60; i < pad; i += 60) head[i] = '\r', head[i + 1] = '\n';
+    if (pad) head.replace(pad - 2, 2, "\r\n");
+    s.Write("f.ini", head +
+                         "a=1\r\nb=2\r\n[x]\r\nc\nd\r\n\x1a"
+                         "e\r\n");
+    UseDrives("C=" + s.root, s.root);
+    PlatformFile* f = OpenFile("F.INI", "r");
+    ASSERT_NE(f, nullptr);
+    long p = static_cast<long>(pad);
+    EXPECT_EQ(SkipPlainLines(f, wanted), p + 10);  // up to the header
+    std::string line;
+    ASSERT_TRUE(ReadFileLine(f, 0, line));
+    EXPECT_EQ(line, "[x]\n");
+    EXPECT_EQ(SkipPlainLines(f, wanted), p + 15);  // a bare line feed needs a look
+    ASSERT_TRUE(ReadFileLine(f, 0, line));
+    EXPECT_EQ(line, "c\n");
+    EXPECT_EQ(SkipPlainLines(f, wanted), p + 20);  // and so does the Ctrl-Z
+    EXPECT_FALSE(ReadFileLine(f, 0, line));
+    EXPECT_TRUE(CloseFile(f));
+  }
+}

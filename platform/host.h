@@ -1,0 +1,122 @@
+// What a host file provides to the host-neutral platform files: host paths
+// and handles in, small results out. Nothing here knows DOS; the host files
+// (*-posix.cpp, *-win32.cpp) never call back into the neutral files.
+#ifndef KIT_PLATFORM_HOST_H
+#define KIT_PLATFORM_HOST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Start-up ----------------------------------------------------------------
+
+// The working directory, as an absolute host path; empty when unreadable.
+std::string HostWorkingDirectory();
+// The program file's own absolute, real host path; empty when unknown.
+std::string HostProgramPath();
+
+// --- Host paths --------------------------------------------------------------
+
+// The absolute path with every link resolved; empty when it does not exist.
+std::string HostRealPath(const std::string& path);
+// `path` made absolute against `base` when it is relative.
+std::string HostAbsolute(const std::string& base, const std::string& path);
+// `dir` and one more name.
+std::string HostJoin(const std::string& dir, const std::string& name);
+// Is `path` the folder `root` or inside it? Both absolute and real.
+bool HostInside(const std::string& root, const std::string& path);
+// The names that lead from `root` down to `path` (inside it).
+std::vector<std::string> HostNamesBelow(const std::string& root, const std::string& path);
+
+// --- Entries -----------------------------------------------------------------
+
+struct HostEntry {
+  bool exists = false;
+  bool directory = false;
+  bool link = false;  // lstat only: the name is a symbolic link
+  bool regular = false;
+  bool read_only = false;  // no write permission bit, or not writable by us
+  bool readable = false;
+};
+
+// The entry `path` names, links followed; `exists` false when none.
+HostEntry HostLook(const std::string& path);
+// The same without following a last link.
+HostEntry HostLookHere(const std::string& path);
+// The names in folder `dir` ("." and ".." too). False when it cannot be read.
+bool HostListFolder(const std::string& dir, std::vector<std::string>& names);
+
+// HostMakeFolder results: made, an entry of that name exists, other failure.
+enum { kHostMade = 1, kHostExists = 0, kHostFailed = -1 };
+int HostMakeFolder(const std::string& path);
+// Never replaces an existing `to`.
+bool HostRenameNoReplace(const std::string& from, const std::string& to);
+// Replaces `to` in one step when it exists.
+bool HostRenameReplace(const std::string& from, const std::string& to);
+bool HostRemove(const std::string& path);
+// A second name for the file; never replaces.
+bool HostHardLink(const std::string& existing, const std::string& link);
+// Forces the entries of the folder that holds `path` to the disk.
+bool HostSyncFolderOf(const std::string& path);
+bool HostSameFile(const std::string& a, const std::string& b);
+// Bytes free for this user on the file system holding `path`.
+bool HostFreeBytes(const std::string& path, unsigned long long& bytes);
+
+// --- Open files ----------------------------------------------------------------
+
+using HostHandle = std::intptr_t;
+const HostHandle kNoHandle = -1;
+
+// Opens for reading and/or writing; `create` makes or empties the file.
+HostHandle HostOpen(const std::string& path, bool read, bool write, bool create);
+// Reads up to `size` bytes: the count, 0 at the end, -1 on error.
+long HostRead(HostHandle h, char* data, std::size_t size);
+// Reads at `position` without moving the handle; as HostRead.
+long HostReadAt(HostHandle h, char* data, std::size_t size, long long position);
+// Writes all bytes; the count written (short only on error).
+std::size_t HostWrite(HostHandle h, const char* data, std::size_t size);
+// Moves to byte `position`; the position reached, -1 on error.
+long long HostSeek(HostHandle h, long long position);
+bool HostTruncate(HostHandle h, long long size);
+bool HostSync(HostHandle h);
+bool HostClose(HostHandle h);
+// Size of an open regular file; -1 when it is not one.
+long long HostFileSize(HostHandle h);
+
+// Fast paths a host may offer; each may decline, and callers then do the
+// plain work. A read-only view of the whole file, or null.
+const char* HostMapFile(HostHandle h, std::size_t size);
+void HostUnmapFile(const char* map, std::size_t size);
+// Copies `count` bytes from `from` at `*position` to `to` at its position
+// inside the kernel: bytes copied (and `*position` moved), 0 at the end of
+// `from`, -1 when the host cannot.
+long HostCopyRange(HostHandle from, long long* position, HostHandle to, std::size_t count);
+
+// --- Console -------------------------------------------------------------------
+
+// Takes note of the console at start: which standard handles are a terminal
+// and whether it shows UTF-8; installs what restores it on every way out.
+void HostConsoleStart(bool& in_terminal, bool& out_terminal, bool& utf8);
+// Puts the terminal back as it was at start.
+void HostConsoleStop();
+// Writes all bytes to standard output.
+void HostWriteOut(const char* data, std::size_t size);
+// Reads standard input (not a terminal): a count, 0 at its end.
+long HostReadIn(char* data, std::size_t size);
+// The terminal proper: cleared, a raw key (0 for a key without a character,
+// -1 at the end), an echoed line (false at the end), the cursor.
+void HostTerminalClear();
+int HostTerminalKey();
+bool HostTerminalLine(std::string& line);
+void HostTerminalGetCursor(int& row, int& column);
+void HostTerminalSetCursor(int row, int column);
+
+// --- Commands ------------------------------------------------------------------
+
+// Starts the first of `programs` that can be started with the arguments
+// "/c" and `line`, and waits for it: its exit status (128 + signal when a
+// signal ended it), or -1 when none could be started.
+int HostRunCommand(const std::vector<std::string>& programs, const std::string& line);
+
+#endif
