@@ -36,3 +36,79 @@ void AppendCp437AsUtf8(const std::string& text, std::string& out) {
   out.reserve(out.size() + text.size() * 2);
   for (unsigned char c : text) AppendUtf8(out, Cp437ToUnicode(c));
 }
+
+bool UnicodeToCp437(unsigned code_point, unsigned char& c) {
+  if (code_point < 0x80) {
+    c = static_cast<unsigned char>(code_point);
+    return true;
+  }
+  for (unsigned i = 0; i < 128; ++i) {
+    if (kCp437High[i] == code_point) {
+      c = static_cast<unsigned char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Cp437ToUtf8(const std::string& text) {
+  std::string out;
+  AppendCp437AsUtf8(text, out);
+  return out;
+}
+
+bool Utf8ToCp437(const std::string& text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    unsigned cp;
+    std::size_t len;
+    if (b < 0x80) {
+      cp = b;
+      len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1Fu;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0Fu;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07u;
+      len = 4;
+    } else {
+      return false;
+    }
+    if (i + len > text.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cont = static_cast<unsigned char>(text[i + k]);
+      if ((cont & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cont & 0x3Fu);
+    }
+    // Overlong forms are not UTF-8.
+    static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len]) return false;
+    unsigned char c;
+    if (!UnicodeToCp437(cp, c)) return false;
+    out += static_cast<char>(c);
+    i += len;
+  }
+  return true;
+}
+
+std::u16string Cp437ToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  // Every character of code page 437 lies in the Basic Multilingual Plane.
+  for (unsigned char c : text) out += static_cast<char16_t>(Cp437ToUnicode(c));
+  return out;
+}
+
+bool Utf16ToCp437(const std::u16string& text, std::string& out) {
+  out.clear();
+  for (char16_t u : text) {
+    unsigned char c;
+    if (!UnicodeToCp437(u, c)) return false;  // surrogates included
+    out += static_cast<char>(c);
+  }
+  return true;
+}

@@ -8,7 +8,18 @@
 // themselves).
 unsigned Cp437ToUnicode(unsigned char c);
 
+// The code page 437 byte of a Unicode code point; false when it has none.
+bool UnicodeToCp437(unsigned code_point, unsigned char& c);
+
 // Appends `text`, code page 437, to `out` as UTF-8.
 void AppendCp437AsUtf8(const std::string& text, std::string& out);
+std::string Cp437ToUtf8(const std::string& text);
+// UTF-8 `text` as code page 437 in `out`; false when it is not valid UTF-8
+// or holds a character code page 437 does not have.
+bool Utf8ToCp437(const std::string& text, std::string& out);
+
+// The same with UTF-16, the system's wide text on Windows.
+std::u16string Cp437ToUtf16(const std::string& text);
+bool Utf16ToCp437(const std::u16string& text, std::string& out);
 
 #endif
