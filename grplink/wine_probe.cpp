@@ -2,6 +2,8 @@
 // way a user would, from outside the program:
 //   grplink_probe wait-progman SECONDS   until a PROGMAN server answers an initiate
 //   grplink_probe closing-box SECONDS    reads GRPLINK's closing box, then presses OK
+//   grplink_probe watch-box SECONDS      reads the closing box, then waits until the
+//                                        user has pressed OK (on the user's display)
 //   grplink_probe link FILE.lnk          where a shortcut points
 //   grplink_probe resources FILE.exe     the strings, icon and export of the program
 // Findings are printed one a line as "name: value"; the exit status is 0 when the
@@ -84,7 +86,8 @@ BOOL CALLBACK CollectButton(HWND child, LPARAM param) {
   return TRUE;
 }
 
-int ReadClosingBox(const char* seconds) {
+// `press`: press OK; otherwise wait (without a time limit) for the user to do it.
+int ReadClosingBox(const char* seconds, bool press) {
   const DWORD deadline = Deadline(seconds);
   HWND box = nullptr;
   while ((box = FindWindowA("#32770", kBoxCaption)) == nullptr && Before(deadline)) Sleep(100);
@@ -108,6 +111,9 @@ int ReadClosingBox(const char* seconds) {
   Say("owner-class", owner_class);
   Say("owner-title", owner != nullptr ? WindowText(owner) : "");
 
+  if (!press) {
+    while (IsWindow(box)) Sleep(100);
+  }
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   const DWORD closing = GetTickCount() + 10000;
@@ -177,12 +183,14 @@ int ReadResources(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "wait-progman") == 0) return WaitForProgman(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "closing-box") == 0) return ReadClosingBox(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "closing-box") == 0) return ReadClosingBox(argv[2], true);
+  if (argc == 3 && std::strcmp(argv[1], "watch-box") == 0) return ReadClosingBox(argv[2], false);
   if (argc == 3 && std::strcmp(argv[1], "link") == 0) return ReadLink(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "resources") == 0) return ReadResources(argv[2]);
-  std::fprintf(stderr,
-               "usage: %s wait-progman SECONDS | closing-box SECONDS | link FILE.lnk | "
-               "resources FILE.exe\n",
-               argv[0]);
+  std::fprintf(
+      stderr,
+      "usage: %s wait-progman SECONDS | closing-box SECONDS | watch-box SECONDS | link FILE.lnk | "
+      "resources FILE.exe\n",
+      argv[0]);
   return 2;
 }
