@@ -218,9 +218,9 @@ int main(int argc, char** argv) {
   std::string program = Upper(words[0].substr(words[0].find_last_of("\\/:") + 1));
   if (program == "GRPLINK.EXE" || program == "GRPLINK") {
     return Fail("Windows is not available here, so " + words[0] +
-                " cannot run. The Tamber Applications group is made when GRPLINK runs under "
-                "Windows: start Windows and run '" +
-                line + "'.");
+                " cannot run.\nThe Tamber Applications group is made when GRPLINK runs under "
+                "Windows:\nstart Windows and run " +
+                line);
   }
   return Fail("this sample understands only COPY, not: '" + line + "'");
 }
