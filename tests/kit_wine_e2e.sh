@@ -140,6 +140,8 @@ install_from_disk() {
   cp "$work/$label.screen" "$work/$label.screen-at-box"
   timeout 60 wine "$probe" closing-box 10 >/dev/null 2>&1
   wait "$installer_pid"
+  # No box at all: the watcher need not wait out its time.
+  grep -q '^owner-title: ' "$work/$label.box.raw" 2>/dev/null || kill "$watcher" 2>/dev/null
   wait "$watcher"
   tr -d '\r' <"$work/$label.box.raw" >"$work/$label.box"
   sed "s/^/  $label box> /" "$work/$label.box"
