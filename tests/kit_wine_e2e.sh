@@ -8,9 +8,9 @@
 #   posix_installer  INSTALLER is the POSIX installer, run on the host from the
 #                    disk's folder with DOS_DRIVES (A: the disk, C: the prefix's
 #                    drive_c) and COMSPEC a wrapper that runs Wine's cmd;
-#   installer_exe    INSTALLER is installer.exe, run as "wine installer.exe" from the
-#                    disk's folder, with the drive letters of the prefix's dosdevices,
-#                    no DOS_DRIVES, and Wine's own COMSPEC.
+#   installer_exe    INSTALLER is installer.exe, copied onto the disk and run as
+#                    "wine installer.exe" from the disk's folder, with the drive letters
+#                    of the prefix's dosdevices, no DOS_DRIVES, and Wine's own COMSPEC.
 # Both cases run in one X server and one prefix, made fresh for this run; before
 # the second case, drive C: is put back as the prefix was made (the installation,
 # the group, WIN.INI, WIN.BAK and LHARC.PIF), so each case starts as on a fresh one.
@@ -113,7 +113,9 @@ run_installer() { # label: the screen in $work/$label.screen
       (cd "$KIT_DISK" && exec env DOS_DRIVES="A=$KIT_DISK;C=$WINEPREFIX/drive_c" \
         COMSPEC="$KIT_COMSPEC" timeout 240 "$installer") ;;
     installer_exe)
-      (cd "$KIT_DISK" && exec env -u DOS_DRIVES -u COMSPEC timeout 240 wine "$installer") ;;
+      # From the disk, as a user starts it: it finds install.inf beside itself.
+      cp "$installer" "$KIT_DISK/installer.exe"
+      (cd "$KIT_DISK" && exec env -u DOS_DRIVES -u COMSPEC timeout 240 wine installer.exe) ;;
   esac <"$root/examples/answers.txt" >"$work/$label.screen" 2>"$work/$label.installer.log"
   echo $? >"$work/$label.status"
 }
