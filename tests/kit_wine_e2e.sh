@@ -16,7 +16,8 @@
 # the group, WIN.INI, WIN.BAK and LHARC.PIF), so each case starts as on a fresh one.
 #   complete_disk    every file copied, WIN.INI merged, WIN.BAK the WIN.INI before,
 #                    the PIF field, the group with four shortcuts, the box of string
-#                    10, and the installer's closing screen after GRPLINK ended;
+#                    10, the installer's closing screen after GRPLINK ended, and
+#                    each installed program shows its window;
 #   program_missing  OUTLYN.EXE is not on the disk: the box of string 11, three
 #                    shortcuts, and the installation still ends normally.
 # What counts is what a user would see; Wine's exit codes are not looked at.
@@ -243,6 +244,23 @@ check_group() { # label, names of the executables whose items must be there
   done
 }
 
+# Each item's program starts as Windows opens a drawing with it, and shows its
+# window, titled with its name, with the command line it was given.
+check_programs_run() { # label
+  local label=$1 item title exe pid drawing='C:\TAMBER\SAMPLES\HOUSE.VLQ'
+  for item in "${ITEMS[@]}"; do
+    title=${item%%:*}
+    exe=${item#*:}
+    (cd "$WINEPREFIX/drive_c" && exec timeout 60 wine "C:\\TAMBER\\$exe" "$drawing") \
+      >"$work/$label.$exe.log" 2>&1 &
+    pid=$!
+    timeout 60 wine "$probe" window "$title" 30 2>&1 | tr -d '\r' >"$work/$label.$exe.window"
+    expect_eq "$label: $exe shows" "$(kit_probe_value "$work/$label.$exe.window" shows)" \
+      "$title||Command line: $drawing"
+    wait "$pid"
+  done
+}
+
 # ---- the session ----
 
 if ! kit_start_x; then
@@ -266,6 +284,7 @@ check_installer complete
 check_files complete "${all[@]}"
 check_box complete "$TEXT_CREATED"
 check_group complete velloq.exe gallix.exe outlyn.exe kernbox.exe
+check_programs_run complete
 
 echo "== $variant: program_missing"
 rm -f "$KIT_DISK/PROGRAMS/OUTLYN.EXE"
