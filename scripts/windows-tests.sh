@@ -35,19 +35,10 @@ if ! have x86_64-w64-mingw32-g++ || ! have x86_64-w64-mingw32-windres; then
   exit 0
 fi
 
-if [ -z "$posix_installer" ]; then
-  echo "== native build: the POSIX installer for the kit test"
-  timeout 600 cmake -S "$root" -B "$build/posix" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=OFF \
-    >/dev/null
-  timeout 900 cmake --build "$build/posix" -j "$jobs" --target installer >/dev/null
-  posix_installer=$build/posix/installer/installer
-fi
-
 echo "== cross build: grplink.exe and the sample disk"
 timeout 600 cmake -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON \
-  -DKIT_POSIX_INSTALLER="$(realpath "$posix_installer")" \
   -DKIT_INSTALLER_EXE="${KIT_INSTALLER_EXE:-}" >/dev/null
 timeout 900 cmake --build "$build" -j "$jobs"
 
@@ -60,6 +51,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   skipped "missing: ${missing[*]}" "${wine_tests[@]}" "${kit_tests[@]}"
   exit 0
 fi
+
+if [ -z "$posix_installer" ]; then
+  echo "== native build: the POSIX installer for the kit test"
+  timeout 600 cmake -S "$root" -B "$build/posix" -DCMAKE_BUILD_TYPE=Release -DKIT_TESTS=OFF \
+    >/dev/null
+  timeout 900 cmake --build "$build/posix" -j "$jobs" --target installer >/dev/null
+  posix_installer=$build/posix/installer/installer
+fi
+# The kit test's POSIX installer is known now; the test is registered with it.
+cmake -S "$root" -B "$build" -DKIT_POSIX_INSTALLER="$(realpath "$posix_installer")" >/dev/null
 
 echo "== Wine tests"
 timeout 1500 ctest --test-dir "$build/grplink" --output-on-failure --timeout 300
