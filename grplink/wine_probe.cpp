@@ -2,7 +2,11 @@
 // way a user would, from outside the program:
 //   grplink_probe wait-progman SECONDS   until a PROGMAN server answers an initiate
 //   grplink_probe closing-box SECONDS    reads GRPLINK's closing box, then presses OK
+//   grplink_probe watch-box SECONDS      reads the closing box, then waits until the
+//                                        user has pressed OK (on the user's display)
 //   grplink_probe link FILE.lnk          where a shortcut points
+//   grplink_probe window TITLE SECONDS   the text of a program's window, which it then
+//                                        closes (the sample disk's programs)
 //   grplink_probe resources FILE.exe     the strings, icon and export of the program
 // Findings are printed one a line as "name: value"; the exit status is 0 when the
 // thing looked for was found.
@@ -84,7 +88,8 @@ BOOL CALLBACK CollectButton(HWND child, LPARAM param) {
   return TRUE;
 }
 
-int ReadClosingBox(const char* seconds) {
+// `press`: press OK; otherwise wait (without a time limit) for the user to do it.
+int ReadClosingBox(const char* seconds, bool press) {
   const DWORD deadline = Deadline(seconds);
   HWND box = nullptr;
   while ((box = FindWindowA("#32770", kBoxCaption)) == nullptr && Before(deadline)) Sleep(100);
@@ -108,12 +113,47 @@ int ReadClosingBox(const char* seconds) {
   Say("owner-class", owner_class);
   Say("owner-title", owner != nullptr ? WindowText(owner) : "");
 
+  if (!press) {
+    while (IsWindow(box)) Sleep(100);
+  }
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   const DWORD closing = GetTickCount() + 10000;
   while (IsWindow(box) && Before(closing)) Sleep(100);
   Say("dismissed", IsWindow(box) ? "no" : "yes");
   return IsWindow(box) ? 1 : 0;
+}
+
+BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
+  char kind[32] = "";
+  GetClassNameA(child, kind, sizeof kind);
+  if (lstrcmpiA(kind, "Static") == 0) {
+    std::string& text = *reinterpret_cast<std::string*>(param);
+    char buffer[1024] = "";
+    GetWindowTextA(child, buffer, sizeof buffer);
+    for (const char* c = buffer; *c != '\0'; ++c) {
+      if (*c == '\r') continue;
+      text += *c == '\n' ? '|' : *c;  // one line of findings
+    }
+  }
+  return TRUE;
+}
+
+int ReadWindow(const char* title, const char* seconds) {
+  const DWORD deadline = Deadline(seconds);
+  HWND window = nullptr;
+  while ((window = FindWindowA(nullptr, title)) == nullptr && Before(deadline)) Sleep(100);
+  if (window == nullptr) {
+    Say("window", "not shown");
+    return 1;
+  }
+  Sleep(200);  // let the program fill its window
+  std::string text;
+  EnumChildWindows(window, CollectStatic, reinterpret_cast<LPARAM>(&text));
+  Say("window", WindowText(window));
+  Say("shows", text);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
 }
 
 int ReadLink(const char* path) {
@@ -177,12 +217,15 @@ int ReadResources(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "wait-progman") == 0) return WaitForProgman(argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "closing-box") == 0) return ReadClosingBox(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "closing-box") == 0) return ReadClosingBox(argv[2], true);
+  if (argc == 3 && std::strcmp(argv[1], "watch-box") == 0) return ReadClosingBox(argv[2], false);
   if (argc == 3 && std::strcmp(argv[1], "link") == 0) return ReadLink(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "window") == 0) return ReadWindow(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "resources") == 0) return ReadResources(argv[2]);
-  std::fprintf(stderr,
-               "usage: %s wait-progman SECONDS | closing-box SECONDS | link FILE.lnk | "
-               "resources FILE.exe\n",
-               argv[0]);
+  std::fprintf(
+      stderr,
+      "usage: %s wait-progman SECONDS | closing-box SECONDS | watch-box SECONDS | link FILE.lnk | "
+      "window TITLE SECONDS | resources FILE.exe\n",
+      argv[0]);
   return 2;
 }

@@ -1,5 +1,5 @@
-// The demo of the README: the sample installation disk installed into a
-// scratch C: drive by ./demo.sh, unattended from an answers file and
+// The demo of the README: the sample installation disk (as the build
+// assembles it) installed into a scratch C: drive by ./demo.sh, unattended from an answers file and
 // interactively on a pseudo-terminal, and the branches of the sample script
 // that end in its [FATALERROR] sections.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kRoot = KIT_SOURCE_DIR;
-const std::string kDisk = kRoot + "/examples/disk";
+const std::string kDisk = KIT_SAMPLE_DISK;
 const std::string kSeed = kRoot + "/examples/seed";
 
 std::string ReadFile(const std::string& path) {
@@ -54,15 +54,14 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 // The seed's WIN.INI as the sample's [MERGE] section leaves it.
 std::string ExpectedWinIni() {
   std::string ini = ReadFile(kSeed + "/WINDOWS/WIN.INI");
-  ReplaceOnce(ini, "vlq=C:\\TAMDRAW\\TAMDRAW.EXE ^.VLQ\r\n",
-              "vlq=c:\\tamber\\tamdraw.exe ^.vlq\r\n");
+  ReplaceOnce(ini, "vlq=C:\\VELLOQ\\VELLOQ.EXE ^.VLQ\r\n", "vlq=c:\\tamber\\velloq.exe ^.vlq\r\n");
   ReplaceOnce(ini,
-              "[TamDraw]\r\nVersion=0.9\r\nDirectory=C:\\TAMDRAW\r\n"
-              "Recent1=C:\\TAMDRAW\\HOUSE.VLQ\r\n\r\n",
+              "[Velloq]\r\nVersion=0.9\r\nDirectory=C:\\VELLOQ\r\n"
+              "Recent1=C:\\VELLOQ\\HOUSE.VLQ\r\n\r\n",
               "");
   ini +=
-      "\r\n[TamberDraw]\r\nTitle=\"Tamber Draw 1.0\"\r\nDirectory=C:\\TAMBER\r\n"
-      "Samples=C:\\TAMBER\\SAMPLES\r\n";
+      "\r\n[TamberApps]\r\nPrograms=VELLOQ.EXE GALLIX.EXE OUTLYN.EXE KERNBOX.EXE\r\n"
+      "Directory=C:\\TAMBER\r\nSamples=C:\\TAMBER\\SAMPLES\r\n";
   return ini;
 }
 
@@ -76,13 +75,15 @@ std::string ExpectedPif(const std::string& program) {
 }
 
 const std::vector<std::string> kInstalledTree = {"TAMBER/",
+                                                 "TAMBER/GALLIX.EXE",
+                                                 "TAMBER/KERNBOX.EXE",
                                                  "TAMBER/LHARC.EXE",
+                                                 "TAMBER/OUTLYN.EXE",
                                                  "TAMBER/README.TXT",
                                                  "TAMBER/SAMPLES/",
                                                  "TAMBER/SAMPLES/HOUSE.VLQ",
                                                  "TAMBER/SAMPLES/TREE.VLQ",
-                                                 "TAMBER/TAMDRAW.EXE",
-                                                 "TAMBER/TAMDRAW.HLP",
+                                                 "TAMBER/VELLOQ.EXE",
                                                  "WINDOWS/",
                                                  "WINDOWS/LHARC.PIF",
                                                  "WINDOWS/WIN.BAK",
@@ -120,9 +121,11 @@ void CopySeed(const std::string& drive_c) {
 
 void ExpectInstalled(const std::string& c) {
   EXPECT_EQ(Tree(c), kInstalledTree);
-  const char* copied[][2] = {{"TAMDRAW/TAMDRAW.EXE", "TAMBER/TAMDRAW.EXE"},
-                             {"TAMDRAW/TAMDRAW.HLP", "TAMBER/TAMDRAW.HLP"},
-                             {"TAMDRAW/README.TXT", "TAMBER/README.TXT"},
+  const char* copied[][2] = {{"PROGRAMS/VELLOQ.EXE", "TAMBER/VELLOQ.EXE"},
+                             {"PROGRAMS/GALLIX.EXE", "TAMBER/GALLIX.EXE"},
+                             {"PROGRAMS/OUTLYN.EXE", "TAMBER/OUTLYN.EXE"},
+                             {"PROGRAMS/KERNBOX.EXE", "TAMBER/KERNBOX.EXE"},
+                             {"PROGRAMS/README.TXT", "TAMBER/README.TXT"},
                              {"LHARC/LHARC.EXE", "TAMBER/LHARC.EXE"},
                              {"SAMPLES/HOUSE.VLQ", "TAMBER/SAMPLES/HOUSE.VLQ"},
                              {"SAMPLES/TREE.VLQ", "TAMBER/SAMPLES/TREE.VLQ"}};
@@ -187,31 +190,36 @@ TEST(Demo, UnattendedRunFromTheAnswersFile) {
   ExpectInstalled(c);
   ExpectInOrder(r.out,
                 {"\f",
-                 "Tamber Draw 1.0  Setup",
-                 "Press Y to go on",
+                 "Tamber Applications  Setup",
+                 "Press Y to go on, or N to leave the installation now (Enter: Y).",
                  "\f",
-                 "   Windows directory:     C:\\WINDOWS\n",
-                 "   Application directory: ",
-                 "Are these directories correct (Y/N)? ",
+                 "   Windows directory [C:\\WINDOWS]:    C:\\WINDOWS\n",
+                 "   Application directory [C:\\TAMBER]: ",
+                 "Are these directories correct (Y/N, Enter: Y)? ",
                  "\f",
                  "   Creating C:\\TAMBER ...\n",
-                 "   Copying the program files ...\n",
-                 "README.TXT\nTAMDRAW.EXE\nTAMDRAW.HLP\n        3 file(s) copied\n",
+                 "   Copying the programs ...\n",
+                 "GALLIX.EXE\nKERNBOX.EXE\nOUTLYN.EXE\nREADME.TXT\nVELLOQ.EXE\n"
+                 "        5 file(s) copied\n",
                  "LHARC.EXE\n        1 file(s) copied\n",
                  "HOUSE.VLQ\nTREE.VLQ\n        2 file(s) copied\n",
+                 "   Making the Tamber Applications group in Program Manager ...\n",
                  "\f",
-                 "Tamber Draw has been installed",
-                 "   The program is in C:\\TAMBER, the sample drawings in C:\\TAMBER\\SAMPLES.\n",
+                 "The Tamber Applications have been installed",
+                 "   The programs are in C:\\TAMBER, the sample drawings in C:\\TAMBER\\SAMPLES.\n",
                  "== installer exit code: 0",
-                 "-vlq=C:\\TAMDRAW\\TAMDRAW.EXE ^.VLQ\n+vlq=c:\\tamber\\tamdraw.exe ^.vlq\n",
-                 "-[TamDraw]\n",
-                 "+[TamberDraw]\n",
+                 "-vlq=C:\\VELLOQ\\VELLOQ.EXE ^.VLQ\n+vlq=c:\\tamber\\velloq.exe ^.vlq\n",
+                 "-[Velloq]\n",
+                 "+[TamberApps]\n",
                  "\"C:\\TAMBER\\LHARC.EXE|" + std::string(43, ' ') + "\""});
   // The typed answer is not echoed from an answers file, nor is anything
   // printed by the merge.
   std::string screen = r.out.substr(0, r.out.find("== installer exit code"));
   EXPECT_EQ(screen.find("c:\\tamber\\"), std::string::npos);
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos);
+  // The sample command processor cannot run GRPLINK.EXE and says why; the
+  // script goes on to its end all the same.
+  EXPECT_NE(r.err.find("Windows is not available here"), std::string::npos) << r.err;
 }
 
 TEST(Demo, EveryRunStartsFromAFreshDrive) {
@@ -257,7 +265,7 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
        "Y\n\nD:\\TAMBER\nY\n",
        nullptr,
        {"\xb3  Not enough free disk space.",
-        "Tamber Draw needs 300 KB free on the drive of D:\\TAMBER, and that\n"},
+        "The Tamber Applications need 600 KB free on the drive of D:\\TAMBER, and\n"},
        kSeedTree,
        "D:\\TAMBER\\LHARC.EXE"},
       {"cancelled on the welcome screen",
@@ -270,10 +278,11 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
        "Y\n\n\nY\nN\n",
        [](const std::string& c) {
          fs::create_directories(c + "/TAMBER");
-         std::ofstream(c + "/TAMBER/TAMDRAW.EXE") << "old";
+         std::ofstream(c + "/TAMBER/VELLOQ.EXE") << "old";
        },
-       {"Tamber Draw is already installed in C:\\TAMBER.", "The installation has been cancelled."},
-       {"TAMBER/", "TAMBER/TAMDRAW.EXE", "WINDOWS/", "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"},
+       {"The Tamber Applications are already installed in C:\\TAMBER.",
+        "The installation has been cancelled."},
+       {"TAMBER/", "TAMBER/VELLOQ.EXE", "WINDOWS/", "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"},
        "C:\\TAMBER\\LHARC.EXE"},
   };
   for (const Case& t : cases) {
@@ -300,11 +309,11 @@ TEST(SampleDisk, ReplacingAnEarlierCopyInstallsOverIt) {
   const std::string c = s.Path("c");
   CopySeed(c);
   fs::create_directories(c + "/TAMBER");
-  std::ofstream(c + "/TAMBER/TAMDRAW.EXE") << "old";
+  std::ofstream(c + "/TAMBER/VELLOQ.EXE") << "old";
   ProcessResult r = RunSample(c, "Y\n\nc:\\tamber\\\nY\nY\n\n");
   ASSERT_EQ(r.exit_code, 0);
-  ExpectInOrder(
-      r.out, {"Tamber Draw is already installed in C:\\TAMBER.", "Tamber Draw has been installed"});
+  ExpectInOrder(r.out, {"The Tamber Applications are already installed in C:\\TAMBER.",
+                        "The Tamber Applications have been installed"});
   ExpectInstalled(c);
 }
 
@@ -314,16 +323,40 @@ TEST(SampleDisk, CommandProcessorThatCannotStartTakesTheOnErrorBranch) {
   CopySeed(c);
   ProcessResult r = RunSample(c, "Y\n\n\nY\n", s.Path("no-such-command-processor"));
   EXPECT_EQ(r.exit_code, 0);
-  ExpectInOrder(r.out, {"   Creating C:\\TAMBER ...\n", "   Copying the program files ...\n",
+  ExpectInOrder(r.out, {"   Creating C:\\TAMBER ...\n", "   Copying the programs ...\n",
                         "\xb3  The command processor could not be started.",
                         "   C:\\TAMBER has been created, but no file has been copied into it.\n"});
   // The rest of the [DOS] section, the merge and the closing screen are
   // skipped; the stop path still patches the PIF, since A and B are set.
-  EXPECT_EQ(r.out.find("sample drawings"), std::string::npos);
+  EXPECT_EQ(r.out.find("   Copying the sample drawings"), std::string::npos);
+  EXPECT_EQ(r.out.find("Making the Tamber Applications group"), std::string::npos);
   EXPECT_EQ(Tree(c), (std::vector<std::string>{"TAMBER/", "TAMBER/SAMPLES/", "WINDOWS/",
                                                "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"}));
   EXPECT_EQ(ReadFile(c + "/WINDOWS/WIN.INI"), ReadFile(kSeed + "/WINDOWS/WIN.INI"));
   EXPECT_EQ(ReadFile(c + "/WINDOWS/LHARC.PIF"), ExpectedPif("C:\\TAMBER\\LHARC.EXE"));
+}
+
+// The group line has an ONERROR branch of its own: when the command
+// processor cannot be started there (here it stops being executable after
+// the last COPY), the installation is complete but for the group, and the
+// NOGROUP screen says how to make it.
+TEST(SampleDisk, CommandProcessorGoneAtTheGroupLineTakesTheNoGroupBranch) {
+  Scratch s;
+  const std::string c = s.Path("c");
+  CopySeed(c);
+  const std::string comspec = s.Path("comspec.sh");
+  std::ofstream(comspec) << "#!/bin/sh\ncase \"$2\" in *SAMPLES*) chmod -x \"$0\" ;; esac\nexec "
+                         << KIT_SAMPLE_COMSPEC << " \"$1\" \"$2\"\n";
+  chmod(comspec.c_str(), 0755);
+  ProcessResult r = RunSample(c, "Y\n\n\nY\n", comspec);
+  EXPECT_EQ(r.exit_code, 0);
+  ExpectInOrder(r.out,
+                {"        2 file(s) copied\n",
+                 "   Making the Tamber Applications group in Program Manager ...\n",
+                 "\xb3  The program group could not be made.",
+                 "   Windows and run A:\\GRPLINK.EXE C:\\WINDOWS C:\\TAMBER to make the group.\n"});
+  EXPECT_EQ(r.out.find("have been installed"), std::string::npos);
+  ExpectInstalled(c);
 }
 
 TEST(SampleDisk, DirectoriesCanBeAskedAgain) {
@@ -333,8 +366,9 @@ TEST(SampleDisk, DirectoriesCanBeAskedAgain) {
   // First answers refused with N; then the defaults.
   ProcessResult r = RunSample(c, "Y\nC:\\ELSEWHERE\nD:\\X\nN\n\n\nY\n\n");
   ASSERT_EQ(r.exit_code, 0);
-  ExpectInOrder(r.out, {"Are these directories correct", "\f", "Windows directory:     C:\\WINDOWS",
-                        "Tamber Draw has been installed"});
+  ExpectInOrder(r.out, {"Are these directories correct", "\f",
+                        "Windows directory [C:\\WINDOWS]:    C:\\WINDOWS",
+                        "The Tamber Applications have been installed"});
   ExpectInstalled(c);
 }
 
@@ -363,6 +397,29 @@ TEST(SampleCommandProcessor, RefusesWhatTheSampleDoesNotUse) {
     ProcessResult r = RunProgram(KIT_SAMPLE_COMSPEC, t.args, s.root, {{"DOS_DRIVES", drives}}, "");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(t.message), std::string::npos) << r.err;
+    EXPECT_EQ(Tree(s.Path("c")), std::vector<std::string>{});
+  }
+}
+
+// The GRPLINK line of the sample script: a Windows program, which this
+// sample cannot run. It says so and fails; nothing is written.
+TEST(SampleCommandProcessor, SaysThatGrplinkNeedsWindows) {
+  Scratch s;
+  s.Write("a/GRPLINK.EXE", "stand-in");
+  s.MakeDirs("c");
+  const std::string drives = "A=" + s.Path("a") + ";C=" + s.Path("c");
+  for (const char* line :
+       {"A:\\GRPLINK.EXE C:\\WINDOWS C:\\TAMBER", "a:\\grplink C:\\WINDOWS C:\\TAMBER"}) {
+    SCOPED_TRACE(line);
+    ProcessResult r =
+        RunProgram(KIT_SAMPLE_COMSPEC, {"/c", line}, s.root, {{"DOS_DRIVES", drives}}, "");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Windows is not available here"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The Tamber Applications group is made when GRPLINK runs under Windows"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(std::string("start Windows and run ") + line), std::string::npos) << r.err;
     EXPECT_EQ(Tree(s.Path("c")), std::vector<std::string>{});
   }
 }
@@ -411,32 +468,34 @@ TEST(Demo, InteractiveRunOnAPseudoTerminal) {
   // reaches a UTF-8 terminal as box-drawing characters.
   ASSERT_TRUE(expect("\x1b[2J\x1b[H"));
   ASSERT_TRUE(expect("\t\u2554\u2550\u2550\u2550"));
-  ASSERT_TRUE(expect("\t\u2551              Tamber Draw 1.0  Setup              \u2551\r\n"));
+  ASSERT_TRUE(expect("\t\u2551            Tamber Applications  Setup            \u2551\r\n"));
   ASSERT_TRUE(expect("\t\u255a\u2550"));
-  ASSERT_TRUE(expect("Press Y to go on, or N to leave the installation now."));
+  ASSERT_TRUE(expect("Press Y to go on, or N to leave the installation now (Enter: Y)."));
   Send(pty, "y");
 
   ASSERT_TRUE(expect("\x1b[2J\x1b[H"));
-  ASSERT_TRUE(expect("   Windows directory:     "));
+  ASSERT_TRUE(expect("   Windows directory [C:\\WINDOWS]:    "));
   ASSERT_TRUE(expect("\x1b[6n"));
-  Send(pty, "\x1b[5;27R");
+  Send(pty, "\x1b[6;39R");
   Pause();
   Send(pty, "\r");  // Enter: the default, written where the prompt ended
-  ASSERT_TRUE(expect("\x1b[5;27HC:\\WINDOWS"));
-  ASSERT_TRUE(expect("   Application directory: "));
+  ASSERT_TRUE(expect("\x1b[6;39HC:\\WINDOWS"));
+  ASSERT_TRUE(expect("   Application directory [C:\\TAMBER]: "));
   ASSERT_TRUE(expect("\x1b[6n"));
-  Send(pty, "\x1b[6;27R");
+  Send(pty, "\x1b[7;39R");
   Pause();
   Send(pty, "c:\\tamber\\\r");
   ASSERT_TRUE(expect("c:\\tamber\\"));  // the terminal's own echo
-  ASSERT_TRUE(expect("Are these directories correct (Y/N)? "));
+  ASSERT_TRUE(expect("Are these directories correct (Y/N, Enter: Y)? "));
   Send(pty, "y");
 
   ASSERT_TRUE(expect("   Creating C:\\TAMBER ...\r\n"));
-  ASSERT_TRUE(expect("        3 file(s) copied"));
+  ASSERT_TRUE(expect("        5 file(s) copied"));
   ASSERT_TRUE(expect("        2 file(s) copied"));
+  ASSERT_TRUE(expect("   Making the Tamber Applications group in Program Manager ...\r\n"));
+  ASSERT_TRUE(expect("Windows is not available here"));
   ASSERT_TRUE(expect("\x1b[2J\x1b[H"));
-  ASSERT_TRUE(expect("\t\u2551          Tamber Draw has been installed          \u2551"));
+  ASSERT_TRUE(expect("\t\u2551   The Tamber Applications have been installed    \u2551"));
   ASSERT_TRUE(expect("Press Enter to leave the installation."));
   Send(pty, "\r");
   ASSERT_TRUE(expect("== installer exit code: 0"));

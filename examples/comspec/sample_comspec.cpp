@@ -8,6 +8,7 @@
 // uses and nothing more:
 //
 //     COPY <source> <target>
+//     A:\GRPLINK.EXE <Windows directory> <application directory>
 //
 // where <source> is a DOS path with a drive letter whose last name may hold
 // the wildcards * and ?, and <target> an existing directory (the files keep
@@ -15,6 +16,9 @@
 // through DOS_DRIVES ("A=/media/disk1;C=/srv/dosc") the way the installer
 // resolves them: names match case-insensitively, "." and ".." are taken
 // within the drive, and nothing outside a drive's directory is ever reached.
+//
+// GRPLINK.EXE is a Windows program: for it this sample says that Windows is
+// not available here and ends with exit status 1, and the script goes on.
 //
 // Anything else (another command, a relative path, an unmapped drive, a
 // missing file) is reported on standard error and ends with exit status 1,
@@ -156,6 +160,14 @@ int main(int argc, char** argv) {
   if (Upper(words[0]) == "COPY") {
     if (words.size() != 3) return Fail("COPY takes a source and a target: '" + line + "'");
     return Copy(words[1], words[2]);
+  }
+  // The program's name, with or without its path and extension.
+  std::string program = Upper(words[0].substr(words[0].find_last_of("\\/:") + 1));
+  if (program == "GRPLINK.EXE" || program == "GRPLINK") {
+    return Fail("Windows is not available here, so " + words[0] +
+                " cannot run.\nThe Tamber Applications group is made when GRPLINK runs under "
+                "Windows:\nstart Windows and run " +
+                line);
   }
   return Fail("this sample understands only COPY, not: '" + line + "'");
 }
