@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "installer/check/check_test_support.h"
