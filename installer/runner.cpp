@@ -115,8 +115,8 @@ int RunSections(RunState& run) {
       run.fatal_section = -1;  // back in the normal flow
     }
     run.line = -1;
-    LogLine(run, "line " + std::to_string(section.file_line) + ": section " +
-                     Quoted(section.header));
+    LogLine(run,
+            "line " + std::to_string(section.file_line) + ": section " + Quoted(section.header));
     int result;
     switch (kind) {
       case 'C': result = ConfirmWalk(run, section); break;

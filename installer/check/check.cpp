@@ -94,6 +94,10 @@ int LabelIndex(const RunState& run, const std::string& label) {
   return -1;
 }
 
+bool Continued(const RunState& run, std::size_t n) {
+  return n > 0 && n < run.file_lines.size() && run.file_lines[n - 1] == run.file_lines[n];
+}
+
 bool AnswerShaped(const std::string& line) {
   std::size_t end = line.find_first_of(" :\n");
   return end != std::string::npos && end > 0 && line[end] == ':';
@@ -101,8 +105,8 @@ bool AnswerShaped(const std::string& line) {
 
 std::string Shown(const std::string& text) { return "'" + Cp437ToUtf8(text) + "'"; }
 
-void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error,
-            const char* code, const std::string& text) {
+void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+            const std::string& text) {
   Diagnostic d;
   d.line = n < 0 ? 0 : FileLine(run, n);
   d.error = error;
@@ -171,7 +175,6 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
   std::vector<Diagnostic> out;
   if (loaded < 0) {
     Diagnostic d;
-    d.line = run.file_lines.empty() ? 0 : run.file_lines.back();
     d.error = true;
     d.code = "too-large";
     d.text = "the script has more than " + std::to_string(kMaxLines) + " lines or " +

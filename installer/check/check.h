@@ -20,18 +20,18 @@ struct Diagnostic {
 
 // What every line is, as the runner would take it.
 enum LineKind {
-  kOutside,       // before the first section: never carried out
-  kDisplay,       // '"' in any section that shows text
-  kComment,       // ';'
-  kKeyWait,       // '?' in [QUESTIONS] and [CONFIRM]
-  kQuestion,      // '%' in [QUESTIONS]
-  kDefault,       // the line after a question, in its section
-  kExistCheck,    // '&' in [CONFIRM]
-  kSpaceCheck,    // '@' in [CONFIRM]
-  kAnswer,        // any other line of [QUESTIONS] and [CONFIRM]
-  kFatalLine,     // a line a [FATALERROR] section cannot carry out
-  kDosLine,       // any line of a [DOS] section but comments and display lines
-  kMergeLine,     // any line of a [MERGE] section
+  kOutside,         // before the first section: never carried out
+  kDisplay,         // '"' in any section that shows text
+  kComment,         // ';'
+  kKeyWait,         // '?' in [QUESTIONS] and [CONFIRM]
+  kQuestion,        // '%' in [QUESTIONS]
+  kDefault,         // the line after a question, in its section
+  kExistCheck,      // '&' in [CONFIRM]
+  kSpaceCheck,      // '@' in [CONFIRM]
+  kAnswer,          // any other line of [QUESTIONS] and [CONFIRM]
+  kFatalLine,       // a line a [FATALERROR] section cannot carry out
+  kDosLine,         // any line of a [DOS] section but comments and display lines
+  kMergeLine,       // any line of a [MERGE] section
   kUnknownKindLine  // a line of a section whose kind is unknown: never runs
 };
 
@@ -44,8 +44,8 @@ struct GoTo {
 
 // Facts gathered once and shared by the rules.
 struct ScriptFacts {
-  std::vector<int> section_of;  // per line: its section, -1 before the first
-  std::vector<LineKind> kind;   // per line
+  std::vector<int> section_of;          // per line: its section, -1 before the first
+  std::vector<LineKind> kind;           // per line
   std::set<unsigned char> asked;        // variables that some question asks (folded)
   std::set<unsigned char> defaults;     // key-wait defaults, as written
   std::set<unsigned char> answer_keys;  // keys of answer lines
@@ -63,17 +63,17 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded = 1);
 std::string FormatReport(const std::string& name, const std::vector<Diagnostic>& diagnostics);
 
 // The command: checks the script at a host path, or the one the installer
-// would run from the program's `directory` (as LoadInfo takes it). Writes the report to standard output (or
-// why the script cannot be read to standard error) and returns the exit
-// status: 0 clean or warnings only, 1 with an error, 255 without a script.
+// would run from the program's `directory` (as LoadInfo takes it). Writes the report to standard
+// output (or why the script cannot be read to standard error) and returns the exit status: 0 clean
+// or warnings only, 1 with an error, 255 without a script.
 int CheckScriptFile(const std::string& host_path);
 int CheckInstallerScript(const std::string& directory);
 
 // --- For the rules ----------------------------------------------------------
 
 // Adds a diagnostic for line table number `n` (or file line 0 for n < 0).
-void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error,
-            const char* code, const std::string& text);
+void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+            const std::string& text);
 
 // Script text in single quotes, as the screen would show its bytes.
 std::string Shown(const std::string& text);
@@ -85,6 +85,10 @@ std::string KindName(char kind);
 
 // Index of the first record with this label, ignoring case; -1 for none.
 int LabelIndex(const RunState& run, const std::string& label);
+
+// The rest of a line longer than 255 characters, which the loader stores
+// as a line of its own.
+bool Continued(const RunState& run, std::size_t n);
 
 // An answer line shaped as one: its first word ends at a colon.
 bool AnswerShaped(const std::string& line);

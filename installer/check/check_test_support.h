@@ -17,8 +17,8 @@ std::string Codes(const std::string& script);
 
 // One case of a rule's table: a script and the codes it must give.
 struct CheckCase {
-  const char* script;
-  const char* codes;
+  std::string script;
+  std::string codes;
 };
 void ExpectCodes(const std::vector<CheckCase>& cases);
 

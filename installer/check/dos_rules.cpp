@@ -18,7 +18,10 @@ std::string FirstWord(const std::string& text) {
 
 void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    if (facts.kind[i] != kDosLine || ReportedAsHeader(run.lines[i], facts.kind[i])) continue;
+    if (facts.kind[i] != kDosLine || ReportedAsHeader(run.lines[i], facts.kind[i]) ||
+        Continued(run, i)) {
+      continue;
+    }
     const int n = static_cast<int>(i);
     const std::string& line = run.lines[i];
     const std::string upper = UpperText(line);

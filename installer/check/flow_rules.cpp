@@ -106,8 +106,8 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts,
                std::to_string(run.sections[static_cast<std::size_t>(s)].file_line);
     }
     Report(out, run, closing, true, "endless-loop",
-           "this go-to closes a loop through the section" + std::string(part.size() > 1 ? "s" : "") +
-               " at line " + lines +
+           "this go-to closes a loop through the section" +
+               std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
                ", in which no key wait or directory question stands: once the run takes it, "
                "nothing can change the last key and the run never ends (an unattended run "
                "hangs); ask a key in the loop, or go elsewhere");
@@ -140,16 +140,18 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
       edges[static_cast<std::size_t>(g.section)].push_back({target, g.line});
     }
     if (g.label.empty()) {
-      std::string where = "no section, so the run stops with \"No match label, ERROR in the "
-                          "spect file.\"";
+      std::string where =
+          "no section, so the run stops with \"No match label, ERROR in the "
+          "spect file.\"";
       if (target >= 0) {
         const Section& t = run.sections[static_cast<std::size_t>(target)];
-        where = t.kind == 0 ? "the separator before the [FATALERROR] section at line " +
-                                  std::to_string(run.sections[static_cast<std::size_t>(target) + 1]
-                                                     .file_line) +
-                                  ", which ends the run"
-                            : "the section at line " + std::to_string(t.file_line) +
-                                  ", the first without a label";
+        where =
+            t.kind == 0
+                ? "the separator before the [FATALERROR] section at line " +
+                      std::to_string(run.sections[static_cast<std::size_t>(target) + 1].file_line) +
+                      ", which ends the run"
+                : "the section at line " + std::to_string(t.file_line) +
+                      ", the first without a label";
       }
       Report(out, run, g.line, true, "empty-label",
              "the go-to's label is empty (its label is the text after the action's last space, "

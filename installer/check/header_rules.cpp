@@ -147,8 +147,8 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
     if (facts.kind[i] == kDefault || !Bracketed(line, at, inner, rest)) continue;
     const std::string meant = MeantKind(inner);
     if (!meant.empty()) {
-      std::string why = at > 0 ? "a header starts in column 1" :
-                        "the keyword must be written exactly and end at ']'";
+      std::string why = at > 0 ? "a header starts in column 1"
+                               : "the keyword must be written exactly and end at ']'";
       Report(out, run, n, true, "not-a-header",
              Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
                  "): " + Fate(run, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
@@ -156,8 +156,9 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
                facts.kind[i] != kOutside) {
       const bool harmful = facts.kind[i] == kDosLine || facts.kind[i] == kFatalLine;
       Report(out, run, n, harmful, "unknown-section",
-             Shown(line) + " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
-                           "[MERGE] and [FATALERROR]): " +
+             Shown(line) +
+                 " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
+                 "[MERGE] and [FATALERROR]): " +
                  Fate(run, facts, n));
     }
   }

@@ -15,14 +15,14 @@ bool EndsInLineBreak(const std::string& text) {
 void CheckPositions(const RunState& run, const Section& s, std::vector<Diagnostic>& out) {
   const int count = s.last - s.first + 1;
   if (count < 2) {
-    out.push_back({s.file_line, true, "merge-short",
-                   "a [MERGE] section needs the INI file on its first line and the association "
-                   "text on its second; " +
-                       std::string(count == 0
-                                       ? "without them the merge stops with 'ERROR:  NOT FOUND'"
-                                       : "without the second the association text is empty and "
-                                         "the vlq= line of [Extensions] is removed") +
-                       "; write both lines"});
+    out.push_back(
+        {s.file_line, true, "merge-short",
+         "a [MERGE] section needs the INI file on its first line and the association "
+         "text on its second; " +
+             std::string(count == 0 ? "without them the merge stops with 'ERROR:  NOT FOUND'"
+                                    : "without the second the association text is empty and "
+                                      "the vlq= line of [Extensions] is removed") +
+             "; write both lines"});
   }
   for (int k = 0; k < 2 && k < count; ++k) {
     const std::string& line = LineText(run, s.first + k);
@@ -70,7 +70,8 @@ void CheckEraseAndAdd(const RunState& run, const Section& s, std::vector<Diagnos
       if (!AddLine(line, text)) {
         Report(out, run, n, false, "merge-ignored",
                "a line after the ERASE lines that is neither an ADD line nor a comment is "
-               "ignored; to add it to the INI file write " + Shown("ADD:" + line + "\\N"));
+               "ignored; to add it to the INI file write " +
+                   Shown("ADD:" + line + "\\N"));
       }
       continue;
     }
@@ -91,13 +92,12 @@ void CheckEraseAndAdd(const RunState& run, const Section& s, std::vector<Diagnos
                  Shown(written) + " names no header; write " +
                  Shown("ERASE: [" + (inside.empty() ? std::string("Name") : inside) + "]"));
     } else if (inside.find(' ') != std::string::npos) {
-      Report(out, run, n, false, "erase-space",
-             "the name to erase ends at its first space, so it is " + Shown(name) +
-                 ": the section " + Shown(written.substr(0, close == std::string::npos
-                                                                ? std::string::npos
-                                                                : close + 1)) +
-                 " is not erased (and one named " + Shown(name + "]") +
-                 " would be); sections with spaces in their names cannot be erased");
+      Report(
+          out, run, n, false, "erase-space",
+          "the name to erase ends at its first space, so it is " + Shown(name) + ": the section " +
+              Shown(written.substr(0, close == std::string::npos ? std::string::npos : close + 1)) +
+              " is not erased (and one named " + Shown(name + "]") +
+              " would be); sections with spaces in their names cannot be erased");
     }
   }
 }

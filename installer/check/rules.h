@@ -16,8 +16,7 @@ bool ReportedAsHeader(const std::string& line, LineKind kind);
 
 // Lines of [QUESTIONS], [CONFIRM] and [FATALERROR] sections: kinds, key
 // waits, answer lines, directory questions, checks.
-void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
-                       std::vector<Diagnostic>& out);
+void CheckSectionLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
 
 // Lines of [DOS] sections: MD, ONERROR, lines that start with a blank.
 void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);

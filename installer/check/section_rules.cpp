@@ -41,8 +41,9 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
   }
   if (!AnswerShaped(line)) {
     Report(out, run, n, true, "not-a-line-kind",
-           Shown(line) + " is none of the lines this section knows, so it is taken as an answer "
-                         "line with the key " +
+           Shown(line) +
+               " is none of the lines this section knows, so it is taken as an answer "
+               "line with the key " +
                Shown(std::string(1, line[0])) +
                ": it is never shown, and when that is the last key the run stops with " + kBox +
                "; a display line starts with '\"', an answer line is written 'Y: G LABEL'");
@@ -55,9 +56,10 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
     std::string why;
     std::size_t colon = line.find(':');
     if (colon > 1) {
-      why = "the key is only its first character and the action starts at the line's fourth, "
-            "so the action is " +
-            Shown(action);
+      why =
+          "the key is only its first character and the action starts at the line's fourth, "
+          "so the action is " +
+          Shown(action);
     } else if (line.size() > 2 && line[2] != ' ') {
       why = "without a space after the colon the action, from the line's fourth character, is " +
             Shown(action);
@@ -96,8 +98,7 @@ void CheckKeyWait(const RunState& run, const ScriptFacts& facts, int n,
     Report(out, run, n, false, "key-default",
            "the default " + shown +
                " is kept in lower case and matches only an answer line with the key " + shown +
-               ", which the script has none of; write " +
-               Shown(std::string(1, UpperChar(d))));
+               ", which the script has none of; write " + Shown(std::string(1, UpperChar(d))));
   }
 }
 
@@ -120,7 +121,8 @@ void CheckQuestion(const RunState& run, const ScriptFacts& facts, int n,
            "the character after the colon is skipped, so the prompt reads " +
                Shown(line.substr(colon + 2)) + "; write a space after the colon");
   }
-  const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
+  const Section& s =
+      run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
   if (n + 1 >= static_cast<int>(run.lines.size())) {
     Report(out, run, n, false, "question-default",
            "the question is the last line of the script, so it has no default line: Enter "
@@ -134,9 +136,10 @@ void CheckQuestion(const RunState& run, const ScriptFacts& facts, int n,
   } else {
     const std::string& d = LineText(run, n + 1);
     std::string label;
-    bool looks = !d.empty() && (d[0] == '?' || d[0] == '%' || d[0] == ';' ||
-                                (d.size() > 3 && d[1] == ':' && d[2] == ' ' &&
-                                 ActionKind(ActionText(d), label) != 0));
+    bool looks =
+        !d.empty() &&
+        (d[0] == '?' || d[0] == '%' || d[0] == ';' ||
+         (d.size() > 3 && d[1] == ':' && d[2] == ' ' && ActionKind(ActionText(d), label) != 0));
     if (looks) {
       Report(out, run, n, false, "question-default",
              "the line after a question is its default, so " + Shown(d) + " (line " +
@@ -153,13 +156,13 @@ void CheckExistence(const RunState& run, const ScriptFacts& facts, int n,
   if (line.size() < 2 || line[1] == ' ') return;
   const unsigned char name = FoldName(static_cast<unsigned char>(line[1]));
   if (facts.asked.count(name)) return;  // a reference meant as one: &A\\WIN.INI
-  Report(out, run, n, true, "check-variable",
-         "the '&' and the character after it are a variable reference: " +
-             Shown(line.substr(0, 2)) + " names variable " +
-             Shown(std::string(1, static_cast<char>(name))) +
-             ", which no question asks, so it vanishes and the path tested is " +
-             Shown(line.substr(2)) + "; write '& ' and the path, as in " +
-             Shown("& " + line.substr(1)));
+  Report(
+      out, run, n, true, "check-variable",
+      "the '&' and the character after it are a variable reference: " + Shown(line.substr(0, 2)) +
+          " names variable " + Shown(std::string(1, static_cast<char>(name))) +
+          ", which no question asks, so it vanishes and the path tested is " +
+          Shown(line.substr(2)) + "; write '& ' and the path, as in " +
+          Shown("& " + line.substr(1)));
 }
 
 // The count of a free-space line as it is read: digits up to the first
@@ -206,8 +209,9 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
   const int32_t read = static_cast<int32_t>(static_cast<uint32_t>(value));
   if (digits == i) {
     Report(out, run, n, true, "space-count",
-           "the count " + Shown(count) + " has no digits and reads as 0: the check always "
-           "answers Y; write the number of bytes in digits");
+           "the count " + Shown(count) +
+               " has no digits and reads as 0: the check always "
+               "answers Y; write the number of bytes in digits");
   } else if (digits < count.size()) {
     std::string all;
     for (char c : count) {
@@ -219,8 +223,8 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
       meant = std::to_string(value * (suffix == 'K' ? 1024u : 1024u * 1024u));
     }
     Report(out, run, n, true, "space-count",
-           "the count is read up to its first character that is not a digit, so " +
-               Shown(count) + " is " + std::to_string(read) + " bytes; write " + Shown(meant));
+           "the count is read up to its first character that is not a digit, so " + Shown(count) +
+               " is " + std::to_string(read) + " bytes; write " + Shown(meant));
   } else if (!negative && value > 2147483647u) {
     Report(out, run, n, true, "space-count",
            "the count " + Shown(count) + " is 2^31 or more: it wraps to " + std::to_string(read) +
@@ -243,7 +247,7 @@ void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
     const int s = facts.section_of[i];
     const char kind = s < 0 ? 0 : KindOf(run.sections[static_cast<std::size_t>(s)]);
     // A line that looks like a header is reported as one.
-    if (ReportedAsHeader(line, facts.kind[i])) continue;
+    if (ReportedAsHeader(line, facts.kind[i]) || Continued(run, i)) continue;
     switch (facts.kind[i]) {
       case kKeyWait: CheckKeyWait(run, facts, n, out); break;
       case kQuestion: CheckQuestion(run, facts, n, out); break;

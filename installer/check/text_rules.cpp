@@ -9,25 +9,58 @@ namespace {
 
 const std::size_t kEditorWidth = 79;
 
-// The first run of UTF-8 encoded characters in the line, as bytes; empty
-// when there is none.
+// The length of the UTF-8 sequence at `i` and its character; 0 when the
+// bytes there are not one.
+std::size_t Utf8At(const std::string& line, std::size_t i, unsigned& cp) {
+  const unsigned char c = static_cast<unsigned char>(line[i]);
+  std::size_t extra = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+    cp = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    cp = c & 0x0Fu;
+  } else {
+    return 0;
+  }
+  if (i + extra >= line.size()) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const unsigned char b = static_cast<unsigned char>(line[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  return extra + 1;
+}
+
+// Characters a script author types: Latin letters, punctuation, boxes.
+bool Likely(unsigned cp) {
+  return (cp >= 0xA0 && cp <= 0x24F) || (cp >= 0x2000 && cp <= 0x20CF) ||
+         (cp >= 0x2500 && cp <= 0x25FF) || cp == 0xFEFF;
+}
+
+// Is the script UTF-8 text? Every byte from 128 on belongs to a sequence
+// of a likely character. Code page 437 text, with its box lines, seldom is.
+bool LooksUtf8(const RunState& run) {
+  bool any = false;
+  for (const std::string& line : run.lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (static_cast<unsigned char>(line[i]) < 0x80) continue;
+      unsigned cp = 0;
+      std::size_t n = Utf8At(line, i, cp);
+      if (n == 0 || !Likely(cp)) return false;
+      any = true;
+      i += n - 1;
+    }
+  }
+  return any;
+}
+
+// The first UTF-8 sequence of the line; empty for none.
 std::string Utf8Run(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    std::size_t extra = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-    }
-    if (extra == 0 || i + extra >= line.size()) continue;
-    bool ok = true;
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      ok = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
-    }
-    if (ok) return line.substr(i, extra + 1);
+    unsigned cp = 0;
+    std::size_t n = Utf8At(line, i, cp);
+    if (n > 0) return line.substr(i, n);
   }
   return std::string();
 }
@@ -47,7 +80,8 @@ std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
                                                                     : line.substr(colon + 2);
     }
     case kMergeLine: {
-      const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
+      const Section& s =
+          run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
       if (n < s.first + 2) return line;
       std::size_t colon = line.find(':');
       if (colon == 3 && UpperText(line.substr(0, 3)) == "ADD") return line.substr(4);
@@ -98,7 +132,8 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
     const int n = static_cast<int>(i);
     if (facts.kind[i] == kQuestion) {
       std::size_t at = run.lines[i].find_first_not_of("%:");
-      unsigned char name = at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
+      unsigned char name =
+          at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
       if (name == 'A' && question_a < 0) question_a = n;
       if (name == 'B') {
         if (question_b < 0) question_b = n;
@@ -137,6 +172,7 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
 }  // namespace
 
 void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  const bool utf8_script = LooksUtf8(run);
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const int n = static_cast<int>(i);
     const std::string& line = run.lines[i];
@@ -153,7 +189,7 @@ void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
                  "79 (this installer takes it whole); keep lines to 79 characters");
     }
     if (facts.kind[i] == kOutside || facts.kind[i] == kComment) continue;
-    const std::string utf8 = Utf8Run(line);
+    const std::string utf8 = utf8_script ? Utf8Run(line) : std::string();
     if (!utf8.empty() && !(i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)) {
       Report(out, run, n, false, "utf8",
              "the line holds UTF-8 text ('" + utf8 +

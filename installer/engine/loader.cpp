@@ -142,8 +142,8 @@ int LoadInfo(RunState& run, const std::string& directory) {
     return 0;
   }
   run.script_name = path;
-  int result =
-      LoadLines(run, [file](std::string& line) { return ReadFileLine(file, kMaxScriptLine + 1, line); });
+  int result = LoadLines(
+      run, [file](std::string& line) { return ReadFileLine(file, kMaxScriptLine + 1, line); });
   CloseFile(file);
   return result;
 }
@@ -161,9 +161,8 @@ int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error
     return 0;
   }
   run.script_name = host_path;
-  int result = LoadLines(run, [&script](std::string& line) {
-    return ReadHostLine(script, kMaxScriptLine + 1, line);
-  });
+  int result = LoadLines(
+      run, [&script](std::string& line) { return ReadHostLine(script, kMaxScriptLine + 1, line); });
   bool failed = std::ferror(script.file) != 0;
   std::fclose(script.file);
   if (failed && result == 1) {

@@ -212,8 +212,9 @@ TEST(Loader, EveryLineKnowsItsFileLine) {
   Scratch s;
   ::RunState run;
   std::string longline(300, 'x');
-  ASSERT_EQ(Load(s, "intro\r\n[QUESTIONS]:A\r\n\r\n\"one\r\n \r\n" + longline + "\r\n[DOS]\r\nlast", run),
-            1);
+  ASSERT_EQ(
+      Load(s, "intro\r\n[QUESTIONS]:A\r\n\r\n\"one\r\n \r\n" + longline + "\r\n[DOS]\r\nlast", run),
+      1);
   EXPECT_EQ(run.file_lines, (std::vector<int>{1, 4, 5, 6, 6, 8}));
   EXPECT_EQ(FileLine(run, 4), 6);  // the rest of the cut line
   EXPECT_EQ(FileLine(run, 99), 0);
@@ -226,7 +227,8 @@ TEST(Loader, EveryLineKnowsItsFileLine) {
 TEST(Loader, HostFileIsReadAsTheDosFileWouldBe) {
   Scratch s;
   std::string longline(300, 'x');
-  const std::string script = "[QUESTIONS]:A\r\n\"cr\rkept\r\n\r\n" + longline + "\n\"end\x1a[DOS]\r\n";
+  const std::string script =
+      "[QUESTIONS]:A\r\n\"cr\rkept\r\n\r\n" + longline + "\n\"end\x1a[DOS]\r\n";
   s.Write("dir/setup.inf", script);
   ::RunState host;
   std::string error;

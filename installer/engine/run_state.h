@@ -80,11 +80,11 @@ struct RunState {
   // The last [FATALERROR] section entered, while the flow has not come
   // back to the sections before the first one; -1 otherwise.
   int fatal_section = -1;
-  bool quit = false;          // a quit action ended the run
-  std::string failure;        // the failure message that ended it, if any
-  int failure_line = 0;       // the file line that led to it; 0 for none
+  bool quit = false;     // a quit action ended the run
+  std::string failure;   // the failure message that ended it, if any
+  int failure_line = 0;  // the file line that led to it; 0 for none
   int outcome = kOutcomeNormal;
-  std::FILE* log = nullptr;   // the --log file, or null
+  std::FILE* log = nullptr;  // the --log file, or null
 };
 
 // Takes one allocation from the run's allowance. False when memory is

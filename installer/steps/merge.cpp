@@ -273,9 +273,9 @@ void LogMerge(const RunState& run, const MergeFiles& files, const std::string& p
   if (!run.log) return;
   std::string erased;
   for (const std::string& header : files.erased) erased += (erased.empty() ? "" : ", ") + header;
-  LogAt(run, "merge " + Quoted(path) + ": sections erased: " +
-                 (erased.empty() ? std::string("none") : erased) + "; association line " +
-                 Quoted(association) + "; backup " + Quoted(bak) +
+  LogAt(run, "merge " + Quoted(path) +
+                 ": sections erased: " + (erased.empty() ? std::string("none") : erased) +
+                 "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (the new text is left as .TMP)"));
 }
 
