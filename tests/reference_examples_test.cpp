@@ -244,6 +244,8 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
     } else if (b.kind == "commands") {
       ++checks;
       EXPECT_EQ(ReadFile(log), Bytes(b, "\n", false));
+    } else if (b.kind == "check") {
+      ++checks;  // ChecksAsDocumented compares it
     }
   }
   EXPECT_EQ(r.exit_code, exit_code) << r.out << r.err;

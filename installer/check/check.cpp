@@ -71,6 +71,21 @@ int PrintReport(const RunState& run, int loaded) {
 
 }  // namespace
 
+const std::vector<std::string>& DiagnosticNames() {
+  static const std::vector<std::string> kNames = {
+      "bom",           "no-sections",      "not-a-header",    "unknown-section", "unknown-kind",
+      "label-space",   "duplicate-label",  "long-label",      "indented-line",   "not-a-line-kind",
+      "blank-line",    "wrong-section",    "fatal-line",      "unknown-action",  "key-never-set",
+      "key-default",   "question-form",    "question-default", "check-variable", "space-drive",
+      "space-count",   "dos-indented",     "dos-blank",       "md-comment",      "md-blank",
+      "onerror-space", "onerror-no-goto",  "merge-short",     "merge-comment",   "merge-association",
+      "association-end", "erase-bracket",  "erase-space",     "erase-count",     "erase-late",
+      "merge-ignored", "missing-label",    "empty-label",     "unreachable-fatal", "endless-loop",
+      "split-line",    "long-line",        "utf8",            "unset-variable",  "pif-variables",
+      "pif-field",     "too-large"};
+  return kNames;
+}
+
 char KindOf(const Section& section) {
   return section.kind > 0 && section.kind < 256 ? UpperChar(static_cast<char>(section.kind)) : 0;
 }

@@ -59,6 +59,10 @@ ScriptFacts GatherFacts(const RunState& run);
 // result (-1: a table ran out).
 std::vector<Diagnostic> CheckScript(const RunState& run, int loaded = 1);
 
+// The name of every diagnostic the checker can give, as the reference
+// lists them.
+const std::vector<std::string>& DiagnosticNames();
+
 // The report: one line per diagnostic, then the summary line.
 std::string FormatReport(const std::string& name, const std::vector<Diagnostic>& diagnostics);
 

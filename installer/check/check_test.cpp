@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "installer/check/check_test_support.h"
 
 TEST(Check, ReportIsOneLinePerDiagnosticThenTheSummary) {
@@ -26,4 +29,19 @@ TEST(Check, TooManyLinesIsReportedAlone) {
   std::string script = "[QUESTIONS]\n";
   for (int i = 0; i < 2001; ++i) script += "Welcome\n";
   EXPECT_EQ(Codes(script), "0:error:too-large");
+}
+
+// The reference's list of diagnostics names each one the checker gives, and
+// no other.
+TEST(Check, TheReferenceListsEveryDiagnostic) {
+  std::ifstream in(std::string(KIT_SOURCE_DIR) + "/docs/script-reference.md");
+  std::string line;
+  bool in_list = false;
+  std::set<std::string> listed;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 3, "## ") == 0) in_list = line == "## Checking a script: installer --check";
+    if (in_list && line.compare(0, 3, "| `") == 0) listed.insert(line.substr(3, line.find('`', 3) - 3));
+  }
+  const std::vector<std::string>& names = DiagnosticNames();
+  EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
 }

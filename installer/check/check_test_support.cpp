@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "installer/engine/loader.h"
 #include "platform/testing/scratch.h"
 
@@ -19,7 +21,10 @@ std::vector<Diagnostic> Diagnose(const std::string& script) {
 
 std::string Codes(const std::vector<Diagnostic>& diagnostics) {
   std::string out;
+  const std::vector<std::string>& names = DiagnosticNames();
   for (const Diagnostic& d : diagnostics) {
+    // Every diagnostic given is one the reference lists.
+    EXPECT_NE(std::find(names.begin(), names.end(), d.code), names.end()) << d.code;
     if (!out.empty()) out += ' ';
     out += std::to_string(d.line) + (d.error ? ":error:" : ":warning:") + d.code;
   }

@@ -14,6 +14,21 @@ std::string FirstWord(const std::string& text) {
   return space == std::string::npos ? text : text.substr(0, space);
 }
 
+// The text as the expansion leaves it, variable references kept as written.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') continue;
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = UpperChar(text[++i]);
+      out += next == 'N' ? '\n' : next == 'T' ? '\t' : next == '&' ? '&' : '\\';
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
@@ -53,12 +68,12 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
         Report(out, run, n, true, "md-comment",
                "everything after MD is the path, so the comment becomes part of the folder "
                "name " +
-                   Shown(UpperText(path)) + "; put the comment on a line of its own");
+                   Shown(UpperText(Unescaped(path))) + "; put the comment on a line of its own");
       } else if (!path.empty() && (path.back() == ' ' || path.back() == '\t')) {
         Report(out, run, n, true, "md-blank",
                "everything after MD is the path, so the blanks at the end become part of the "
                "folder name " +
-                   Shown(UpperText(path)) + "; remove them");
+                   Shown(UpperText(Unescaped(path))) + "; remove them");
       }
     } else if (upper.compare(0, 7, "ONERROR") == 0 && word != "ONERROR:") {
       std::string rest = line.substr(upper.compare(0, 8, "ONERROR:") == 0 ? 8 : 7);

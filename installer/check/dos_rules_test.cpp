@@ -28,7 +28,7 @@ TEST(CheckDosLines, LinesThatStartWithABlank) {
 }
 
 TEST(CheckDosLines, MessageShowsTheFolderThatIsMade) {
-  std::vector<Diagnostic> d = Diagnose("[DOS]\nMD C:\\APP2   ; program dir\n");
+  std::vector<Diagnostic> d = Diagnose("[DOS]\nMD C:\\\\APP2   ; program dir\n");
   ASSERT_EQ(d.size(), 1u);
   EXPECT_NE(d[0].text.find("'C:\\APP2   ; PROGRAM DIR'"), std::string::npos) << d[0].text;
 }
