@@ -40,7 +40,8 @@ TEST(Check, TheReferenceListsEveryDiagnostic) {
   std::set<std::string> listed;
   while (std::getline(in, line)) {
     if (line.compare(0, 3, "## ") == 0) in_list = line == "## Checking a script: installer --check";
-    if (in_list && line.compare(0, 3, "| `") == 0) listed.insert(line.substr(3, line.find('`', 3) - 3));
+    if (in_list && line.compare(0, 3, "| `") == 0)
+      listed.insert(line.substr(3, line.find('`', 3) - 3));
   }
   const std::vector<std::string>& names = DiagnosticNames();
   EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end()));
