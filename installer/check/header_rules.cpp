@@ -1,5 +1,6 @@
 // Section headers and labels.
 #include <algorithm>
+#include <map>
 
 #include "installer/check/rules.h"
 #include "installer/engine/text.h"
@@ -77,6 +78,7 @@ std::string Fate(const RunState& run, const ScriptFacts& facts, int n) {
 }
 
 void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
+  std::map<std::string, int> first_with;  // label, upper-cased: its first header line
   for (int s = 0; s <= run.last_section; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
     if (section.kind == 0) continue;
@@ -102,16 +104,13 @@ void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
       continue;
     }
     if (label.empty()) continue;
-    for (int e = 0; e < s; ++e) {
-      const Section& earlier = run.sections[static_cast<std::size_t>(e)];
-      if (UpperText(earlier.label) == UpperText(label)) {
-        out.push_back({d.line, false, "duplicate-label",
-                       "the label " + Shown(label) + " is also that of the section at line " +
-                           std::to_string(earlier.file_line) +
-                           ": a go-to always reaches that one, never this; give this section "
-                           "a label of its own"});
-        break;
-      }
+    auto first = first_with.emplace(UpperText(label), section.file_line);
+    if (!first.second) {
+      out.push_back({d.line, false, "duplicate-label",
+                     "the label " + Shown(label) + " is also that of the section at line " +
+                         std::to_string(first.first->second) +
+                         ": a go-to always reaches that one, never this; give this section a "
+                         "label of its own"});
     }
   }
 }
