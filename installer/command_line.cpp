@@ -1,5 +1,7 @@
 #include "installer/command_line.h"
 
+#include <filesystem>
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   bool options_done = false;
@@ -55,6 +57,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                             : "--log does not go with --check (which runs nothing)";
   }
   return cl;
+}
+
+std::string LogConflict(const CommandLine& cl) {
+  if (cl.log.empty()) return std::string();
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  bool same = false;
+  if (!cl.script.empty()) {
+    same = fs::equivalent(cl.log, cl.script, ec);
+  } else {
+    std::string name = fs::path(cl.log).filename().string();
+    for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    same = name == "install.inf";
+  }
+  return same ? "the log '" + cl.log + "' would overwrite the script" : std::string();
 }
 
 std::string Usage() {

@@ -20,6 +20,11 @@ struct CommandLine {
 // Reads the arguments after the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// Why the log may not be opened: it would empty the script (the file
+// SCRIPT names, or an install.inf when the script is looked for). Empty
+// when it may.
+std::string LogConflict(const CommandLine& cl);
+
 // The usage text, ending in a line feed.
 std::string Usage();
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/testing/scratch.h"
+
 TEST(CommandLine, NoArgumentsRunsAsAlways) {
   CommandLine cl = ParseCommandLine({});
   EXPECT_EQ(cl.error, "");
@@ -73,4 +77,24 @@ TEST(CommandLine, UsageNamesEveryOption) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
+}
+
+TEST(CommandLine, TheLogMayNotOverwriteTheScript) {
+  Scratch s;
+  s.Write("disk/setup.inf", "[QUESTIONS]\n");
+  CommandLine cl =
+      ParseCommandLine({"--log", s.Path("disk/../disk/setup.inf"), s.Path("disk/setup.inf")});
+  EXPECT_EQ(LogConflict(cl),
+            "the log '" + s.Path("disk/../disk/setup.inf") + "' would overwrite the script");
+  EXPECT_EQ(LogConflict(ParseCommandLine({"--log", "INSTALL.INF"})),
+            "the log 'INSTALL.INF' would overwrite the script");
+  EXPECT_EQ(LogConflict(ParseCommandLine({"--log", s.Path("run.log"), s.Path("disk/setup.inf")})),
+            "");
+  EXPECT_EQ(LogConflict(ParseCommandLine({"--log", "run.log"})), "");
+  EXPECT_EQ(LogConflict(ParseCommandLine({})), "");
+  // The script is left as it was.
+  std::ifstream in(s.Path("disk/setup.inf"));
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "[QUESTIONS]");
 }

@@ -22,6 +22,8 @@ int Refuse(const std::string& message) {
 int main(int argc, char** argv) {
   const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) return Refuse(cl.error);
+  const std::string conflict = LogConflict(cl);
+  if (!conflict.empty()) return Refuse(conflict);
   if (cl.help) {
     std::fputs(Usage().c_str(), stdout);
     return 0;

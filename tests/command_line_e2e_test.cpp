@@ -40,8 +40,12 @@ TEST(CommandLineEndToEnd, HelpAndVersionRunNothing) {
 TEST(CommandLineEndToEnd, RefusedArgumentsExitTwoAndRunNothing) {
   Scratch s;
   s.Write("install.inf", kMarking);
-  const std::vector<std::vector<std::string>> refused = {
-      {"--bogus"}, {"-h"}, {"a.inf", "b.inf"}, {"--log"}, {"--check", "--exit-code"}};
+  const std::vector<std::vector<std::string>> refused = {{"--bogus"},
+                                                         {"-h"},
+                                                         {"a.inf", "b.inf"},
+                                                         {"--log"},
+                                                         {"--check", "--exit-code"},
+                                                         {"--log", "install.inf"}};
   for (const auto& args : refused) {
     SCOPED_TRACE(args[0]);
     ProcessResult r = Installer(s, args);
@@ -54,6 +58,7 @@ TEST(CommandLineEndToEnd, RefusedArgumentsExitTwoAndRunNothing) {
     EXPECT_EQ(r.err.compare(eol + 1, 17, "usage: installer "), 0) << r.err;
   }
   EXPECT_FALSE(fs::exists(s.Path("RAN")));
+  EXPECT_EQ(fs::file_size(s.Path("install.inf")), sizeof kMarking - 1);  // not emptied by a log
 }
 
 TEST(CommandLineEndToEnd, ScriptPathIsTheOnlyScriptLookedFor) {
