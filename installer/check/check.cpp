@@ -154,6 +154,20 @@ bool AnswerShaped(const std::string& line) {
   return end != std::string::npos && end > 0 && line[end] == ':';
 }
 
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') continue;
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = UpperChar(text[++i]);
+      out += next == 'N' ? '\n' : next == 'T' ? '\t' : next == '&' ? '&' : '\\';
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 std::string Shown(const std::string& text) { return "'" + Cp437ToUtf8(text) + "'"; }
 
 void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,

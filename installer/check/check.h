@@ -82,6 +82,10 @@ void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error
 // Script text in single quotes, as the screen would show its bytes.
 std::string Shown(const std::string& text);
 
+// The text as the expansion leaves it, but with variable references kept
+// as written: what a path in the script stands for.
+std::string Unescaped(const std::string& text);
+
 // The kind letter of a section in upper case; 0 for a separator.
 char KindOf(const Section& section);
 // The header keyword of a kind letter: "[QUESTIONS]" and so on.

@@ -14,21 +14,6 @@ std::string FirstWord(const std::string& text) {
   return space == std::string::npos ? text : text.substr(0, space);
 }
 
-// The text as the expansion leaves it, variable references kept as written.
-std::string Unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') continue;
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      const char next = UpperChar(text[++i]);
-      out += next == 'N' ? '\n' : next == 'T' ? '\t' : next == '&' ? '&' : '\\';
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {

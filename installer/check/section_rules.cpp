@@ -46,7 +46,8 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
                "line with the key " +
                Shown(std::string(1, line[0])) +
                ": it is never shown, and when that is the last key the run stops with " + kBox +
-               "; a display line starts with '\"', an answer line is written 'Y: G LABEL'");
+               "; write " + Shown("\"" + line) +
+               " for a display line, or 'Y: G LABEL' for an answer line");
     return;
   }
   const std::string action = ActionText(line);
@@ -161,7 +162,7 @@ void CheckExistence(const RunState& run, const ScriptFacts& facts, int n,
       "the '&' and the character after it are a variable reference: " + Shown(line.substr(0, 2)) +
           " names variable " + Shown(std::string(1, static_cast<char>(name))) +
           ", which no question asks, so it vanishes and the path tested is " +
-          Shown(line.substr(2)) + "; write '& ' and the path, as in " +
+          Shown(Unescaped(line.substr(2))) + "; write '& ' and the path, as in " +
           Shown("& " + line.substr(1)));
 }
 
@@ -224,7 +225,7 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
     }
     Report(out, run, n, true, "space-count",
            "the count is read up to its first character that is not a digit, so " + Shown(count) +
-               " is " + std::to_string(read) + " bytes; write " + Shown(meant));
+               " is read as " + std::to_string(read) + "; write " + Shown(meant));
   } else if (!negative && value > 2147483647u) {
     Report(out, run, n, true, "space-count",
            "the count " + Shown(count) + " is 2^31 or more: it wraps to " + std::to_string(read) +

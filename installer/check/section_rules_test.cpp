@@ -72,6 +72,7 @@ TEST(CheckSectionLines, Checks) {
 TEST(CheckSectionLines, CountMessagesGiveTheBytesRead) {
   std::vector<Diagnostic> d = Diagnose("[CONFIRM]\n@C: 500K\n@C: 4294967297\n");
   ASSERT_EQ(d.size(), 2u);
-  EXPECT_NE(d[0].text.find("'500K' is 500 bytes; write '512000'"), std::string::npos) << d[0].text;
+  EXPECT_NE(d[0].text.find("'500K' is read as 500; write '512000'"), std::string::npos)
+      << d[0].text;
   EXPECT_NE(d[1].text.find("wraps to 1;"), std::string::npos) << d[1].text;
 }
