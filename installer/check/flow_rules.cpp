@@ -174,7 +174,10 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
              ? "this [FATALERROR] section has no label, so no go-to can reach it and it never "
                "runs; give it one ('[FATALERROR]:NAME') and go to it"
              : "no go-to names " + Shown(section.label) +
-                   ", so this [FATALERROR] section never runs (the normal flow stops before it)"});
+                   ", so this [FATALERROR] section never runs (the normal flow stops before it); "
+                   "go to it where the failure is found, as in "
+                   "'N: G " +
+                   section.label + "'"});
   }
   CheckLoops(run, facts, edges, out);
 }

@@ -158,7 +158,8 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
              Shown(line) +
                  " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
                  "[MERGE] and [FATALERROR]): " +
-                 Fate(run, facts, n));
+                 Fate(run, facts, n) + "; write one of those headers, or " + Shown("\"" + line) +
+                 " to show the line");
     }
   }
   for (int s = 0; s <= run.last_section; ++s) {

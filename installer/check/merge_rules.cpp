@@ -97,7 +97,8 @@ void CheckEraseAndAdd(const RunState& run, const Section& s, std::vector<Diagnos
           "the name to erase ends at its first space, so it is " + Shown(name) + ": the section " +
               Shown(written.substr(0, close == std::string::npos ? std::string::npos : close + 1)) +
               " is not erased (and one named " + Shown(name + "]") +
-              " would be); sections with spaces in their names cannot be erased");
+              " would be); sections with spaces in their names cannot be erased, so rename the "
+              "section or leave it");
     }
   }
 }

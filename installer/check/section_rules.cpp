@@ -270,11 +270,12 @@ void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
         } else if (line[0] == '%' && kind == 'C') {
           Report(out, run, n, true, "wrong-section",
                  "directory questions are asked in [QUESTIONS] sections only: in a [CONFIRM] "
-                 "section this is an answer line and nothing is asked");
+                 "section this is an answer line and nothing is asked; move the question and its "
+                 "default into a [QUESTIONS] section");
         } else if ((line[0] == '&' || line[0] == '@') && kind == 'Q') {
           Report(out, run, n, true, "wrong-section",
                  "checks run in [CONFIRM] sections only: in a [QUESTIONS] section this is an "
-                 "answer line and nothing is checked");
+                 "answer line and nothing is checked; move the check into a [CONFIRM] section");
         } else {
           CheckAnswer(run, facts, n, out);
         }
