@@ -1,19 +1,67 @@
 // installer: carries out the installation script install.inf.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "installer/check/check.h"
+#include "installer/command_line.h"
+#include "installer/engine/run_log.h"
 #include "installer/engine/run_state.h"
 #include "installer/runner.h"
 #include "platform/platform.h"
 
-int main() {
+namespace {
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "installer: %s\n%s", message.c_str(), Usage().c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) return Refuse(cl.error);
+  const std::string conflict = LogConflict(cl);
+  if (!conflict.empty()) return Refuse(conflict);
+  if (cl.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("installer %s\n", KIT_VERSION);
+    return 0;
+  }
   std::string error;
+  // A script given by its path is checked without the drives; without one
+  // it is looked for as a run would.
+  if (cl.check && !cl.script.empty()) return CheckScriptFile(cl.script);
   if (!PlatformInit(error)) {
     std::fprintf(stderr, "installer: %s\n", error.c_str());
     return 255;
   }
+  if (cl.check) {
+    int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
+    PlatformShutdown();
+    return code;
+  }
   RunState run;
-  int code = RunInstaller(run, ProgramPath());
+  if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
+    PlatformShutdown();
+    std::fprintf(stderr, "installer: %s\n", error.c_str());
+    return 255;
+  }
+  int code;
+  if (cl.script.empty()) {
+    code = RunInstaller(run, ProgramPath());
+  } else {
+    code = RunScriptFile(run, cl.script, error);
+    if (code == 255) std::fprintf(stderr, "installer: %s\n", error.c_str());
+  }
   PlatformShutdown();
+  if (code != 255 && cl.exit_code) code = run.outcome;
+  if (code == 255) LogLine(run, "end: the script could not be read");
+  LogLine(run, "exit status " + std::to_string(code));
+  CloseRunLog(run);
   return code;
 }

@@ -73,8 +73,8 @@ std::vector<Example> ParseReference() {
         examples.push_back(Example());
       }
       if (b.kind == "install.inf") examples.back().line = number;
-      static const char* const kKinds[] = {"install.inf", "answers",   "file", "pif",     "screen",
-                                           "result",      "pif-field", "tree", "commands"};
+      static const char* const kKinds[] = {"install.inf", "answers",   "file", "pif",      "screen",
+                                           "result",      "pif-field", "tree", "commands", "check"};
       bool known = std::find(std::begin(kKinds), std::end(kKinds), b.kind) != std::end(kKinds);
       if (known && !examples.empty()) {
         examples.back().blocks.push_back(b);
@@ -244,11 +244,36 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
     } else if (b.kind == "commands") {
       ++checks;
       EXPECT_EQ(ReadFile(log), Bytes(b, "\n", false));
+    } else if (b.kind == "check") {
+      ++checks;  // ChecksAsDocumented compares it
     }
   }
   EXPECT_EQ(r.exit_code, exit_code) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_GT(checks, 0) << "an example must say what comes out";
+}
+
+// `installer --check` reports for each example what its `check` block
+// says, and nothing for an example without one.
+TEST_P(ReferenceExample, ChecksAsDocumented) {
+  const Example& ex = GetParam();
+  SCOPED_TRACE("docs/script-reference.md line " + std::to_string(ex.line));
+  const Block* script = nullptr;
+  std::string want = "install.inf: 0 errors, 0 warnings\n";
+  for (const Block& b : ex.blocks) {
+    if (b.kind == "install.inf") script = &b;
+    if (b.kind == "check") {
+      want.clear();
+      for (const std::string& line : b.lines) want += line + "\n";
+    }
+  }
+  if (!script || script->arg == "none") return;
+  Scratch s;
+  s.Write("install.inf", Script(*script));
+  ProcessResult r = RunProgram(InstallerPath(), {"--check", "install.inf"}, s.root, {}, "");
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.exit_code, want.find(": error: ") != std::string::npos ? 1 : 0);
+  EXPECT_EQ(r.err, "");
 }
 
 std::string ExampleName(const ::testing::TestParamInfo<Example>& info) {

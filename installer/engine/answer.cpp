@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "installer/engine/messages.h"
+#include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "platform/console.h"
 
@@ -24,16 +25,20 @@ int GetAnswer(RunState& run, const std::string& line) {
   for (;;) {
     int key = ReadKey();
     if (key < 0) {
-      ShowEndOfInput();
+      ShowEndOfInput(run);
       return 0;
     }
     if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
     if (key == 13 || key == 32) {
       run.answer = KeyDefault(line);
+      LogAt(run, std::string(key == 13 ? "Enter" : "space") +
+                     (run.answer ? ": the default " + std::string(1, static_cast<char>(run.answer))
+                                 : ": no default, no key"));
       return 1;
     }
     if (key >= 'A' && key <= 'Z') {
       run.answer = static_cast<unsigned char>(key);
+      LogAt(run, "key " + std::string(1, static_cast<char>(key)) + " pressed");
       return 1;
     }
   }
@@ -62,24 +67,44 @@ int TryAnswer(RunState& run, const std::string& line) {
   return DoAction(run, ActionText(line)) == 1 ? kAnswerGoTo : kAnswerStop;
 }
 
-int DoAction(RunState& run, const std::string& action_text) {
+char ActionKind(const std::string& action_text, std::string& label) {
   std::string text = UpperText(action_text);
   std::size_t start = text.find_first_not_of(':');
   if (start == std::string::npos) start = text.size();
   std::size_t end = text.find_first_of(":\n", start);
   std::string action =
       text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  label.clear();
   if (!action.empty() && action[0] == 'G') {
     std::size_t space = action.rfind(' ');
     // Without a space the label is what follows the G.
-    std::string label = space == std::string::npos ? action.substr(1) : action.substr(space + 1);
+    label = space == std::string::npos ? action.substr(1) : action.substr(space + 1);
+    return 'G';
+  }
+  if (!action.empty() && action[0] == 'Q') return 'Q';
+  return 0;
+}
+
+int DoAction(RunState& run, const std::string& action_text) {
+  std::string label;
+  char kind = ActionKind(action_text, label);
+  if (kind == 'G') {
     int index = FindLabel(run, label);
-    if (index < 0) return 0;
+    if (index < 0) {
+      NoteFailure(run, "No match label, ERROR in the spect file. (a go-to names the label " +
+                           Quoted(label) + ", which no section has)");
+      return 0;
+    }
+    LogAt(run, "go-to " + Quoted(label));
     run.cursor = index - 1;
     return 1;
   }
-  if (!action.empty() && action[0] == 'Q') return 0;
-  ShowUnknownActionBox();
+  if (kind == 'Q') {
+    run.quit = true;
+    return 0;
+  }
+  ShowUnknownActionBox(run);
+  run.failure += " (the action " + Quoted(action_text) + " is neither a go-to nor a quit)";
   return 0;
 }
 

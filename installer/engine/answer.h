@@ -29,6 +29,10 @@ int TryAnswer(RunState& run, const std::string& line);
 // unknown action, missing label; the message has been written).
 int DoAction(RunState& run, const std::string& action);
 
+// What an action text asks for: 'G' with its label (a go-to), 'Q' (quit),
+// or 0 (an unknown action).
+char ActionKind(const std::string& action_text, std::string& label);
+
 // Index of the first record whose label equals `label`, ignoring case; -1
 // after writing the message when there is none.
 int FindLabel(const RunState& run, const std::string& label);

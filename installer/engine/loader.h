@@ -12,6 +12,11 @@
 // written).
 int LoadInfo(RunState& run, const std::string& directory);
 
+// The same for a script named by its host path (as given on the command
+// line, not a DOS path): 0 when it cannot be read, with `error` holding a
+// one-line message that has not been written.
+int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error);
+
 // The script path that `directory` leads to.
 std::string ScriptPath(const std::string& directory);
 

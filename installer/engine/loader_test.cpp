@@ -207,3 +207,47 @@ TEST(Loader, AllocationFailureStopsAtOnce) {
   EXPECT_EQ(run.lines.size(), 2u);
   EXPECT_EQ(run.sections.size(), 1u);
 }
+
+TEST(Loader, EveryLineKnowsItsFileLine) {
+  Scratch s;
+  ::RunState run;
+  std::string longline(300, 'x');
+  ASSERT_EQ(
+      Load(s, "intro\r\n[QUESTIONS]:A\r\n\r\n\"one\r\n \r\n" + longline + "\r\n[DOS]\r\nlast", run),
+      1);
+  EXPECT_EQ(run.file_lines, (std::vector<int>{1, 4, 5, 6, 6, 8}));
+  EXPECT_EQ(FileLine(run, 4), 6);  // the rest of the cut line
+  EXPECT_EQ(FileLine(run, 99), 0);
+  EXPECT_EQ(run.sections.at(0).file_line, 2);
+  EXPECT_EQ(run.sections.at(0).header, "[QUESTIONS]:A");
+  EXPECT_EQ(run.sections.at(1).file_line, 7);
+  EXPECT_EQ(run.script_name, "C:\\install.inf");
+}
+
+TEST(Loader, HostFileIsReadAsTheDosFileWouldBe) {
+  Scratch s;
+  std::string longline(300, 'x');
+  const std::string script =
+      "[QUESTIONS]:A\r\n\"cr\rkept\r\n\r\n" + longline + "\n\"end\x1a[DOS]\r\n";
+  s.Write("dir/setup.inf", script);
+  ::RunState host;
+  std::string error;
+  ASSERT_EQ(LoadInfoFile(host, s.Path("dir/setup.inf"), error), 1) << error;
+  ::RunState dos;
+  ASSERT_EQ(Load(s, script, dos), 1);
+  EXPECT_EQ(host.lines, dos.lines);
+  EXPECT_EQ(host.file_lines, dos.file_lines);
+  ASSERT_EQ(host.sections.size(), 1u);
+  EXPECT_EQ(host.script_name, s.Path("dir/setup.inf"));
+}
+
+TEST(Loader, HostFileThatCannotBeReadIsNamed) {
+  Scratch s;
+  s.MakeDirs("folder");
+  ::RunState run;
+  std::string error;
+  EXPECT_EQ(LoadInfoFile(run, s.Path("missing.inf"), error), 0);
+  EXPECT_NE(error.find("missing.inf"), std::string::npos) << error;
+  EXPECT_EQ(LoadInfoFile(run, s.Path("folder"), error), 0);
+  EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+}

@@ -1,5 +1,6 @@
 #include "installer/engine/messages.h"
 
+#include "installer/engine/run_log.h"
 #include "platform/console.h"
 
 std::string ErrorBox(const std::vector<std::string>& text) {
@@ -10,23 +11,38 @@ std::string ErrorBox(const std::vector<std::string>& text) {
   return out;
 }
 
-void ShowUnknownKindBox() {
-  PutText("\n\n" + ErrorBox({"  We have a serious problem in the main case of Keys  "}));
+namespace {
+
+void ShowBox(RunState& run, const std::string& text) {
+  PutText("\n\n" + ErrorBox({text}));
+  NoteFailure(run, "the box \"" + text.substr(2, text.find_last_not_of(' ') - 1) + "\"");
 }
 
-void ShowFatalLineBox() {
-  PutText("\n\n" + ErrorBox({"  We have a serious problem in the fatal error case.   "}));
+}  // namespace
+
+void ShowUnknownKindBox(RunState& run) {
+  ShowBox(run, "  We have a serious problem in the main case of Keys  ");
 }
 
-void ShowUnknownActionBox() {
-  PutText("\n\n" + ErrorBox({"  We have a serious problem in the what to do section.  "}));
+void ShowFatalLineBox(RunState& run) {
+  ShowBox(run, "  We have a serious problem in the fatal error case.   ");
 }
 
-void ShowMemoryError() {
+void ShowUnknownActionBox(RunState& run) {
+  ShowBox(run, "  We have a serious problem in the what to do section.  ");
+}
+
+void ShowMemoryError(RunState& run) {
+  NoteFailure(run, "the memory-error screen");
   ClearScreen();
   PutText("\n\n\n\n\n\n" + ErrorBox({"  I've received a memory error, your ",
                                      "  PC may not have enough memory to   ",
                                      "  perform the install.               "}));
 }
 
-void ShowEndOfInput() { PutText("ERROR: END OF INPUT\n"); }
+void ShowEndOfInput(RunState& run) { ShowFailure(run, "ERROR: END OF INPUT\n"); }
+
+void ShowFailure(RunState& run, const std::string& message) {
+  PutText(message);
+  NoteFailure(run, message);
+}

@@ -11,3 +11,8 @@ const std::string& LineText(const RunState& run, int n) {
   if (n < 0 || n >= static_cast<int>(run.lines.size())) return kEmpty;
   return run.lines[static_cast<std::size_t>(n)];
 }
+
+int FileLine(const RunState& run, int n) {
+  if (n < 0 || n >= static_cast<int>(run.file_lines.size())) return 0;
+  return run.file_lines[static_cast<std::size_t>(n)];
+}

@@ -6,8 +6,10 @@
 #define KIT_ENGINE_RUN_STATE_H
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Table sizes of the script format.
@@ -18,20 +20,38 @@ const std::size_t kMaxScriptLine = 255;
 
 // One section header, or a separator (kind 0) in front of [FATALERROR].
 struct Section {
+  Section() = default;
+  Section(std::string label_, int kind_, int first_, int last_)
+      : label(std::move(label_)), kind(kind_), first(first_), last(last_) {}
+
   std::string label;
   int kind = 0;   // the kind letter as written: Q, D, C, M or F
   int first = 0;  // first line number
   int last = -1;  // last line number; first - 1 when empty
+  // Where the header stands in the file (from 1) and how it was written,
+  // for diagnostics and the log; 0 and empty for a separator.
+  int file_line = 0;
+  std::string header;
 };
 
 // Results of running one section, the same for every kind.
 enum { kSectionStop = 0, kSectionDone = 1, kSectionNoMemory = -1 };
+
+// How a run ended, as --exit-code reports it: the normal flow ended (its
+// end, the separator, a quit), it ended after a [FATALERROR] section, or
+// on a failure the installer reported.
+enum { kOutcomeNormal = 0, kOutcomeFatal = 1, kOutcomeFailure = 2 };
 
 struct RunState {
   // The script, as the loader left it; only read afterwards.
   std::vector<std::string> lines;
   std::vector<Section> sections;
   int last_section = -1;  // index of the last record, -1 for none
+  // The file line (from 1) of each stored line: empty lines and headers
+  // take no number in `lines`, but they do in the file.
+  std::vector<int> file_lines;
+  // The script as it was opened: a DOS path, or the host path given.
+  std::string script_name;
 
   // Variables by one-character name; a null slot is empty.
   std::array<std::unique_ptr<std::string>, 256> vars;
@@ -51,6 +71,20 @@ struct RunState {
   // How many more script copies or variable buffers may be allocated
   // before memory is taken as exhausted; -1 for no limit.
   long allocations_left = -1;
+
+  // What the log and the exit status need to know. The line being carried
+  // out (a number in `lines`, -1 for none) and the ONERROR line of the
+  // armed action.
+  int line = -1;
+  int error_line = -1;
+  // The last [FATALERROR] section entered, while the flow has not come
+  // back to the sections before the first one; -1 otherwise.
+  int fatal_section = -1;
+  bool quit = false;     // a quit action ended the run
+  std::string failure;   // the failure message that ended it, if any
+  int failure_line = 0;  // the file line that led to it; 0 for none
+  int outcome = kOutcomeNormal;
+  std::FILE* log = nullptr;  // the --log file, or null
 };
 
 // Takes one allocation from the run's allowance. False when memory is
@@ -59,5 +93,8 @@ bool Allocate(RunState& run);
 
 // The text of line `n`, or the empty text when there is no such line.
 const std::string& LineText(const RunState& run, int n);
+
+// The file line (from 1) of line `n`; 0 when it is not known.
+int FileLine(const RunState& run, int n);
 
 #endif

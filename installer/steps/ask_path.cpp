@@ -2,6 +2,7 @@
 
 #include "installer/engine/expand.h"
 #include "installer/engine/messages.h"
+#include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -89,10 +90,11 @@ int AskPath(RunState& run, int line) {
     // No answer came: the variable is left unset rather than empty, so that
     // nothing later takes an empty text for a directory the user gave.
     if (named) run.vars[FoldName(name)].reset();
-    ShowEndOfInput();
+    ShowEndOfInput(run);
     return 0;
   }
 
+  const std::string typed = *value;
   if (value->empty()) {
     // The default line is expanded where the prompt stood; the last line of
     // the script has an empty default.
@@ -108,5 +110,8 @@ int AskPath(RunState& run, int line) {
   }
   CutAtLineFeed(*value);
   UpperInPlace(*value);
+  LogAt(run, "directory " + (named ? std::string(1, static_cast<char>(FoldName(name))) : "(none)") +
+                 (typed.empty() ? " by default: " : " typed " + Quoted(typed) + ": ") +
+                 Quoted(*value));
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "installer/engine/expand.h"
+#include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "platform/drives.h"
 
@@ -65,4 +66,6 @@ void CheckLine(RunState& run, const std::string& line) {
     ok = ChkExist(run.work);
   }
   run.answer = ok ? 'Y' : 'N';
+  LogAt(run, std::string(space_check ? "free-space check " : "existence check ") +
+                 Quoted(run.work) + ": " + (ok ? "Y" : "N"));
 }

@@ -2,6 +2,8 @@
 
 #include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
+#include "installer/engine/messages.h"
+#include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -44,6 +46,7 @@ int MakeDir(const std::string& path) {
 int RunDosSection(RunState& run, const Section& section) {
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
+    run.line = n;
     const std::string& line = LineText(run, n);
     if (!line.empty() && line[0] == ';') continue;
     run.work = line;
@@ -59,10 +62,13 @@ int RunDosSection(RunState& run, const Section& section) {
     const std::string word = FirstWord(run.work);
 
     if (word == "MD") {
-      if (!MakeDir(MdPath(run.work))) {
-        PutText("Error in function MakeDir!!\n");
+      const std::string path = MdPath(run.work);
+      if (!MakeDir(path)) {
+        ShowFailure(run, "Error in function MakeDir!!\n");
+        run.failure += " (MD " + Quoted(path) + ")";
         return kSectionStop;
       }
+      LogAt(run, "MD " + Quoted(path) + ": made");
     } else if (word == "ONERROR:") {
       // Only a go-to can be armed: the action starts at the first G. A
       // line without one leaves the branch as it was.
@@ -70,12 +76,23 @@ int RunDosSection(RunState& run, const Section& section) {
       if (g != std::string::npos) {
         run.error_action = run.work.substr(g);
         run.error_armed = true;
+        run.error_line = n;
+        LogAt(run, "ONERROR armed: " + Quoted(run.error_action));
       }
-    } else if (RunCommand(command) == -1 && run.error_armed) {
-      // The command processor could not be started: the branch runs once.
-      run.error_armed = false;
-      if (!DoAction(run, run.error_action)) return kSectionStop;
-      return kSectionDone;
+    } else {
+      int status = RunCommand(command);
+      LogAt(run, "command " + Quoted(command) +
+                     (status == -1 ? ": the command processor could not be started"
+                                   : ": exit status " + std::to_string(status)));
+      if (status == -1 && run.error_armed) {
+        // The command processor could not be started: the branch runs once,
+        // as the go-to of its ONERROR line.
+        run.error_armed = false;
+        run.line = run.error_line;
+        LogAt(run, "the ONERROR action runs: " + Quoted(run.error_action));
+        if (!DoAction(run, run.error_action)) return kSectionStop;
+        return kSectionDone;
+      }
     }
   }
   return kSectionDone;

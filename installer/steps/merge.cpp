@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "installer/engine/expand.h"
+#include "installer/engine/messages.h"
+#include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -249,6 +251,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       }
     }
     if (erased) {
+      files.erased.push_back(line.substr(0, line.find_last_not_of("\r\n") + 1));
       DropSection(files);
       continue;
     }
@@ -263,6 +266,19 @@ void Abandon(MergeFiles& files, const std::string& work_name) {
   CloseFile(files.ini);
   files.work = files.ini = nullptr;
   DeleteFile(work_name);
+}
+
+// One log line for a finished merge: what was erased, the association
+// written, and whether the previous file became the backup.
+void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
+              const std::string& association, const std::string& bak, bool backed_up) {
+  if (!run.log) return;
+  std::string erased;
+  for (const std::string& header : files.erased) erased += (erased.empty() ? "" : ", ") + header;
+  LogAt(run, "merge " + Quoted(path) +
+                 ": sections erased: " + (erased.empty() ? std::string("none") : erased) +
+                 "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
+                 (backed_up ? " made" : " not made (the new text is left as .TMP)"));
 }
 
 }  // namespace
@@ -344,6 +360,7 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
 }
 
 int RunMergeSection(RunState& run, const Section& section) {
+  run.line = section.first;
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
@@ -353,7 +370,7 @@ int RunMergeSection(RunState& run, const Section& section) {
   MergeFiles files;
   files.ini = OpenFile(path, "r+");
   if (!files.ini) {
-    PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
+    ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   const std::string base = BaseName(path);
@@ -362,7 +379,7 @@ int RunMergeSection(RunState& run, const Section& section) {
   if (!SameFile(path, work_name)) files.work = OpenFile(work_name, "w");
   if (!files.work) {
     CloseFile(files.ini);
-    PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
+    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
 
@@ -376,14 +393,14 @@ int RunMergeSection(RunState& run, const Section& section) {
   // replace it.
   if (FileFailed(files.ini)) {
     Abandon(files, work_name);
-    PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
+    ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) {
     Abandon(files, work_name);
-    PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
+    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
   bool closed = CloseFile(files.work);
@@ -392,7 +409,7 @@ int RunMergeSection(RunState& run, const Section& section) {
   files.ini = nullptr;
   if (!closed) {
     DeleteFile(work_name);
-    PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
+    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
 
@@ -405,11 +422,13 @@ int RunMergeSection(RunState& run, const Section& section) {
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
   if (CanAccess(bak, 0)) DeleteFile(bak);
-  if (LinkFile(ini, bak)) {
+  const bool backed_up = LinkFile(ini, bak);
+  if (backed_up) {
     ReplaceFile(tmp, ini);
   } else {
     RenameFile(tmp, ini);
   }
   SyncFolder(ini);
+  LogMerge(run, files, path, association, bak, backed_up);
   return kSectionDone;
 }

@@ -2,14 +2,15 @@
 
 #include "platform/files.h"
 
-void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
-  if (!dir_a || !dir_b) return;
+int PifFixUp(const std::string* dir_a, const std::string* dir_b) {
+  if (!dir_a) return kPifNoA;
+  if (!dir_b) return kPifNoB;
   const std::string program = *dir_b + "\\LHARC.EXE";
   // A name that does not fit would run into the next field: leave the
   // file as it was rather than damage it.
-  if (program.size() + 1 > kPifNameSize) return;
+  if (program.size() + 1 > kPifNameSize) return kPifTooLong;
   PlatformFile* pif = OpenFile(*dir_a + "\\LHARC.PIF", "rb+");
-  if (!pif) return;
+  if (!pif) return kPifNotOpened;
   // Spaces first, so that no character of a longer old name is left.
   if (SeekFile(pif, kPifNameOffset)) {
     const std::string spaces(kPifNameSize, ' ');
@@ -17,4 +18,5 @@ void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
   }
   if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, program.c_str(), program.size() + 1);
   CloseFile(pif);
+  return kPifWritten;
 }

@@ -9,10 +9,19 @@
 const long kPifNameOffset = 36;
 const std::size_t kPifNameSize = 63;
 
+// What the fix-up did, for the log.
+enum {
+  kPifWritten = 1,
+  kPifNoA = 0,        // variable A is not set
+  kPifNoB = -1,       // variable B is not set
+  kPifTooLong = -2,   // the program path would not fit the field
+  kPifNotOpened = -3  // LHARC.PIF is missing or read-only
+};
+
 // `dir_a` holds LHARC.PIF, `dir_b` LHARC.EXE; either may be null (unset).
 // Writes "dir_b\LHARC.EXE", a zero byte and spaces into the field. Writes
 // nothing and reports nothing when it cannot be done, or when the name
 // with its zero byte would not fit the field.
-void PifFixUp(const std::string* dir_a, const std::string* dir_b);
+int PifFixUp(const std::string* dir_a, const std::string* dir_b);
 
 #endif

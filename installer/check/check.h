@@ -1,0 +1,104 @@
+// installer --check: the script loaded with the installer's own loader and
+// read for the traps the format hides, each reported as a compiler would
+// ("install.inf:12: error: ..."), so that an editor can jump to it. Nothing
+// runs and nothing is written.
+#ifndef KIT_CHECK_CHECK_H
+#define KIT_CHECK_CHECK_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "installer/engine/run_state.h"
+
+struct Diagnostic {
+  int line = 0;  // file line, from 1; 0 for the script as a whole
+  bool error = false;
+  std::string code;  // the diagnostic's name, as the reference lists it
+  std::string text;  // UTF-8: script text in it is shown as the screen shows it
+};
+
+// What every line is, as the runner would take it.
+enum LineKind {
+  kOutside,         // before the first section: never carried out
+  kDisplay,         // '"' in any section that shows text
+  kComment,         // ';'
+  kKeyWait,         // '?' in [QUESTIONS] and [CONFIRM]
+  kQuestion,        // '%' in [QUESTIONS]
+  kDefault,         // the line after a question, in its section
+  kExistCheck,      // '&' in [CONFIRM]
+  kSpaceCheck,      // '@' in [CONFIRM]
+  kAnswer,          // any other line of [QUESTIONS] and [CONFIRM]
+  kFatalLine,       // a line a [FATALERROR] section cannot carry out
+  kDosLine,         // any line of a [DOS] section but comments and display lines
+  kMergeLine,       // any line of a [MERGE] section
+  kUnknownKindLine  // a line of a section whose kind is unknown: never runs
+};
+
+// A go-to the script can make: from an answer line or an ONERROR line.
+struct GoTo {
+  int line = 0;     // its number in the line table
+  int section = 0;  // the section it stands in
+  std::string label;
+};
+
+// Facts gathered once and shared by the rules.
+struct ScriptFacts {
+  std::vector<int> section_of;          // per line: its section, -1 before the first
+  std::vector<LineKind> kind;           // per line
+  std::set<unsigned char> asked;        // variables that some question asks (folded)
+  std::set<unsigned char> defaults;     // key-wait defaults, as written
+  std::set<unsigned char> answer_keys;  // keys of answer lines
+  std::vector<GoTo> gotos;
+  int first_section_line = 0;  // first line table number inside a section
+};
+
+ScriptFacts GatherFacts(const RunState& run);
+
+// Every diagnostic for a loaded script, by line. `loaded` is the loader's
+// result (-1: a table ran out).
+std::vector<Diagnostic> CheckScript(const RunState& run, int loaded = 1);
+
+// The name of every diagnostic the checker can give, as the reference
+// lists them.
+const std::vector<std::string>& DiagnosticNames();
+
+// The report: one line per diagnostic, then the summary line.
+std::string FormatReport(const std::string& name, const std::vector<Diagnostic>& diagnostics);
+
+// The command: checks the script at a host path, or the one the installer
+// would run from the program's `directory` (as LoadInfo takes it). Writes the report to standard
+// output (or why the script cannot be read to standard error) and returns the exit status: 0 clean
+// or warnings only, 1 with an error, 255 without a script.
+int CheckScriptFile(const std::string& host_path);
+int CheckInstallerScript(const std::string& directory);
+
+// --- For the rules ----------------------------------------------------------
+
+// Adds a diagnostic for line table number `n` (or file line 0 for n < 0).
+void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+            const std::string& text);
+
+// Script text in single quotes, as the screen would show its bytes.
+std::string Shown(const std::string& text);
+
+// The text as the expansion leaves it, but with variable references kept
+// as written: what a path in the script stands for.
+std::string Unescaped(const std::string& text);
+
+// The kind letter of a section in upper case; 0 for a separator.
+char KindOf(const Section& section);
+// The header keyword of a kind letter: "[QUESTIONS]" and so on.
+std::string KindName(char kind);
+
+// Index of the first record with this label, ignoring case; -1 for none.
+int LabelIndex(const RunState& run, const std::string& label);
+
+// The rest of a line longer than 255 characters, which the loader stores
+// as a line of its own.
+bool Continued(const RunState& run, std::size_t n);
+
+// An answer line shaped as one: its first word ends at a colon.
+bool AnswerShaped(const std::string& line);
+
+#endif

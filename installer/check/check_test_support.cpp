@@ -1,0 +1,43 @@
+#include "installer/check/check_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "installer/engine/loader.h"
+#include "platform/testing/scratch.h"
+
+std::vector<Diagnostic> Diagnose(const std::string& script) {
+  Scratch s;
+  std::string dos;
+  for (char c : script) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  s.Write("install.inf", dos);
+  RunState run;
+  std::string error;
+  int loaded = LoadInfoFile(run, s.Path("install.inf"), error);
+  EXPECT_NE(loaded, 0) << error;
+  return CheckScript(run, loaded);
+}
+
+std::string Codes(const std::vector<Diagnostic>& diagnostics) {
+  std::string out;
+  const std::vector<std::string>& names = DiagnosticNames();
+  for (const Diagnostic& d : diagnostics) {
+    // Every diagnostic given is one the reference lists.
+    EXPECT_NE(std::find(names.begin(), names.end(), d.code), names.end()) << d.code;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(d.line) + (d.error ? ":error:" : ":warning:") + d.code;
+  }
+  return out;
+}
+
+std::string Codes(const std::string& script) { return Codes(Diagnose(script)); }
+
+void ExpectCodes(const std::vector<CheckCase>& cases) {
+  for (const CheckCase& c : cases) {
+    std::vector<Diagnostic> found = Diagnose(c.script);
+    std::string texts;
+    for (const Diagnostic& d : found) texts += "\n  " + std::to_string(d.line) + ": " + d.text;
+    EXPECT_EQ(Codes(found), c.codes) << "script:\n" << c.script << "\ndiagnostics:" << texts;
+  }
+}

@@ -1,0 +1,178 @@
+// Section headers and labels.
+#include <algorithm>
+#include <map>
+
+#include "installer/check/rules.h"
+#include "installer/engine/text.h"
+
+namespace {
+
+const char* const kKinds[] = {"QUESTIONS", "DOS", "CONFIRM", "MERGE", "FATALERROR"};
+
+// Edit distance, a swap of two neighbours counting as one edit.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// A line that is not a header but starts, after any blanks, with '[':
+// the text in its brackets, and what follows the closing one.
+bool Bracketed(const std::string& line, std::size_t& at, std::string& inner, std::string& rest) {
+  at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '[') return false;
+  std::size_t close = line.find(']', at);
+  inner = line.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+  rest = close == std::string::npos ? std::string() : line.substr(close + 1);
+  return true;
+}
+
+// The keyword a bracketed text seems meant to be; empty for none.
+std::string MeantKind(const std::string& inner) {
+  std::string word;
+  for (char c : inner) {
+    if (c != ' ' && c != '\t' && c != '_' && c != '-') word += UpperChar(c);
+  }
+  if (word.empty() || word.size() > 14) return std::string();
+  for (const char* kind : kKinds) {
+    const std::string k = kind;
+    if (Distance(word, k) <= (k.size() <= 5 ? 1u : 2u)) return k;
+  }
+  return std::string();
+}
+
+bool PlainWord(const std::string& inner) {
+  if (inner.empty()) return false;
+  for (char c : inner) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == ' ' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// What becomes of a line of this kind that was meant as a header.
+std::string Fate(const RunState& run, const ScriptFacts& facts, int n) {
+  const std::size_t i = static_cast<std::size_t>(n);
+  if (facts.kind[i] == kOutside) return "lines before the first header are never carried out";
+  const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[i])];
+  std::string where = "it is a line of the " + KindName(KindOf(s)) + " section of line " +
+                      std::to_string(s.file_line);
+  switch (facts.kind[i]) {
+    case kAnswer: return where + ", an answer line that never matches";
+    case kDosLine: return where + ", run as a command";
+    case kFatalLine: return where + ", which stops the run with the fatal error box there";
+    case kMergeLine: return where + ", which the merge takes by its position";
+    default: return where;
+  }
+}
+
+void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
+  std::map<std::string, int> first_with;  // label, upper-cased: its first header line
+  for (int s = 0; s <= run.last_section; ++s) {
+    const Section& section = run.sections[static_cast<std::size_t>(s)];
+    if (section.kind == 0) continue;
+    Diagnostic d;
+    d.line = section.file_line;
+    const std::string& label = section.label;
+    std::size_t colon = section.header.rfind(':');
+    if (colon != std::string::npos && section.header.size() - colon - 1 > kMaxLabel) {
+      out.push_back({d.line, false, "long-label",
+                     "the label is longer than 79 characters: it is cut to " + Shown(label) +
+                         ", which a go-to must then name; shorten it"});
+    }
+    if (label.find(' ') != std::string::npos || label.find('\t') != std::string::npos) {
+      std::string fixed;
+      for (char c : label) {
+        if (c != ' ' && c != '\t') fixed += c;
+      }
+      out.push_back({d.line, false, "label-space",
+                     "the label " + Shown(label) +
+                         " holds a blank: a go-to takes its label from after its last space, "
+                         "so no go-to can reach this section; write " +
+                         Shown(fixed.empty() ? "NAME" : fixed)});
+      continue;
+    }
+    if (label.empty()) continue;
+    auto first = first_with.emplace(UpperText(label), section.file_line);
+    if (!first.second) {
+      out.push_back({d.line, false, "duplicate-label",
+                     "the label " + Shown(label) + " is also that of the section at line " +
+                         std::to_string(first.first->second) +
+                         ": a go-to always reaches that one, never this; give this section a "
+                         "label of its own"});
+    }
+  }
+}
+
+}  // namespace
+
+bool ReportedAsHeader(const std::string& line, LineKind kind) {
+  std::size_t at;
+  std::string inner, rest;
+  if (kind == kDefault || !Bracketed(line, at, inner, rest)) return false;
+  if (!MeantKind(inner).empty()) return true;
+  return at == 0 && PlainWord(inner) && kind != kMergeLine && kind != kOutside;
+}
+
+void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  if (!run.lines.empty() && run.lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+      run.file_lines[0] == 1) {
+    Report(out, run, 0, true, "bom",
+           "the file begins with a UTF-8 byte order mark: its first line is not read as "
+           "written (a header there is not one) and the three bytes show as " +
+               Shown("\xEF\xBB\xBF") + "; save the script as code page 437 text without it");
+  }
+  if (run.sections.empty()) {
+    Report(out, run, -1, true, "no-sections",
+           "the script has no section header, so nothing runs; sections begin with "
+           "[QUESTIONS], [CONFIRM], [DOS], [MERGE] or [FATALERROR] in column 1");
+  }
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    const std::string& line = run.lines[i];
+    const int n = static_cast<int>(i);
+    std::size_t at;
+    std::string inner, rest;
+    if (facts.kind[i] == kDefault || !Bracketed(line, at, inner, rest)) continue;
+    const std::string meant = MeantKind(inner);
+    if (!meant.empty()) {
+      std::string why = at > 0 ? "a header starts in column 1"
+                               : "the keyword must be written exactly and end at ']'";
+      Report(out, run, n, true, "not-a-header",
+             Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
+                 "): " + Fate(run, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
+    } else if (at == 0 && PlainWord(inner) && facts.kind[i] != kMergeLine &&
+               facts.kind[i] != kOutside) {
+      const bool harmful = facts.kind[i] == kDosLine || facts.kind[i] == kFatalLine;
+      Report(out, run, n, harmful, "unknown-section",
+             Shown(line) +
+                 " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
+                 "[MERGE] and [FATALERROR]): " +
+                 Fate(run, facts, n) + "; write one of those headers, or " + Shown("\"" + line) +
+                 " to show the line");
+    }
+  }
+  for (int s = 0; s <= run.last_section; ++s) {
+    const Section& section = run.sections[static_cast<std::size_t>(s)];
+    if (section.kind == 0 || KindName(KindOf(section)) != "unknown") continue;
+    std::string fixed = section.header.substr(section.header.find_first_not_of(']'));
+    Diagnostic d{section.file_line, true, "unknown-kind",
+                 "the header " + Shown(section.header) +
+                     " begins with ']', so its kind is its second character, which is no "
+                     "kind: the run stops here with the box \"We have a serious problem in the "
+                     "main case of Keys\"; write " +
+                     Shown(fixed)};
+    out.push_back(d);
+  }
+  CheckLabels(run, out);
+}

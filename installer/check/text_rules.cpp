@@ -1,0 +1,203 @@
+// The text of the lines: lengths, bytes, variables.
+#include "installer/check/rules.h"
+#include "platform/cp437.h"
+#include "installer/engine/expand.h"
+#include "installer/engine/text.h"
+#include "installer/steps/pif_fixup.h"
+
+namespace {
+
+const std::size_t kEditorWidth = 79;
+
+// The length of the UTF-8 sequence at `i` and its character; 0 when the
+// bytes there are not one.
+std::size_t Utf8At(const std::string& line, std::size_t i, unsigned& cp) {
+  const unsigned char c = static_cast<unsigned char>(line[i]);
+  std::size_t extra = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+    cp = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    cp = c & 0x0Fu;
+  } else {
+    return 0;
+  }
+  if (i + extra >= line.size()) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const unsigned char b = static_cast<unsigned char>(line[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  return extra + 1;
+}
+
+// Characters a script author types: Latin letters, punctuation, boxes.
+bool Likely(unsigned cp) {
+  return (cp >= 0xA0 && cp <= 0x24F) || (cp >= 0x2000 && cp <= 0x20CF) ||
+         (cp >= 0x2500 && cp <= 0x25FF) || cp == 0xFEFF;
+}
+
+// Is the script UTF-8 text? Every byte from 128 on belongs to a sequence
+// of a likely character. Code page 437 text, with its box lines, seldom is.
+bool LooksUtf8(const RunState& run) {
+  bool any = false;
+  for (const std::string& line : run.lines) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (static_cast<unsigned char>(line[i]) < 0x80) continue;
+      unsigned cp = 0;
+      std::size_t n = Utf8At(line, i, cp);
+      if (n == 0 || !Likely(cp)) return false;
+      any = true;
+      i += n - 1;
+    }
+  }
+  return any;
+}
+
+// The first UTF-8 sequence of the line; empty for none.
+std::string Utf8Run(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    unsigned cp = 0;
+    std::size_t n = Utf8At(line, i, cp);
+    if (n > 0) return line.substr(i, n);
+  }
+  return std::string();
+}
+
+// The parts of a line that are expanded, by line kind; empty when none.
+std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
+  const std::string& line = LineText(run, n);
+  switch (facts.kind[static_cast<std::size_t>(n)]) {
+    case kDisplay:
+    case kDefault:
+    case kSpaceCheck:
+    case kDosLine: return line;
+    case kExistCheck: return line.size() > 2 ? line.substr(2) : std::string();
+    case kQuestion: {
+      std::size_t colon = line.find(':');
+      return colon == std::string::npos || colon + 2 >= line.size() ? std::string()
+                                                                    : line.substr(colon + 2);
+    }
+    case kMergeLine: {
+      const Section& s =
+          run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
+      if (n < s.first + 2) return line;
+      std::size_t colon = line.find(':');
+      if (colon == 3 && UpperText(line.substr(0, 3)) == "ADD") return line.substr(4);
+      return std::string();
+    }
+    default: return std::string();
+  }
+}
+
+void CheckVariables(const RunState& run, const ScriptFacts& facts, int n,
+                    std::vector<Diagnostic>& out) {
+  const std::string text = Expanded(run, facts, n);
+  std::string seen;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (text[i] != '&') continue;
+    if (i + 1 == text.size()) {
+      Report(out, run, n, false, "unset-variable",
+             "an '&' at the end of a text gives nothing; write '\\&' for an ampersand");
+      break;
+    }
+    unsigned char name = FoldName(static_cast<unsigned char>(text[++i]));
+    if (facts.asked.count(name) || seen.find(static_cast<char>(name)) != std::string::npos) {
+      continue;
+    }
+    seen += static_cast<char>(name);
+    const std::string ref = std::string("&") + text[i];
+    Report(out, run, n, false, "unset-variable",
+           Shown(ref) + " refers to variable " + Shown(std::string(1, static_cast<char>(name))) +
+               ", which no question asks: it expands to nothing, both characters vanish; " +
+               (name == ' ' || !((name >= 'A' && name <= 'Z') || (name >= '0' && name <= '9'))
+                    ? std::string("write '\\&' for an ampersand")
+                    : "ask it ('%" + std::string(1, static_cast<char>(name)) +
+                          ": prompt') or write '\\&' for an ampersand"));
+  }
+}
+
+// LHARC.PIF is patched at every stop from A and B; a script that asks one
+// of them, or names LHARC, means it to be.
+void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
+                       std::vector<Diagnostic>& out) {
+  const bool a = facts.asked.count('A') > 0, b = facts.asked.count('B') > 0;
+  int mention = -1, question_a = -1, question_b = -1;
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    const int n = static_cast<int>(i);
+    if (facts.kind[i] == kQuestion) {
+      std::size_t at = run.lines[i].find_first_not_of("%:");
+      unsigned char name =
+          at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
+      if (name == 'A' && question_a < 0) question_a = n;
+      if (name == 'B') {
+        if (question_b < 0) question_b = n;
+        // The default, when Enter takes it, must fit the PIF's field.
+        std::string d = LineText(run, n + 1);
+        RunState none;
+        ChrStr(none, d);
+        std::size_t first = d.find_first_not_of('\n');
+        if (first != std::string::npos && d.find('\n', first) != std::string::npos) {
+          d.resize(d.find('\n', first));
+        }
+        if (d.size() + std::string("\\LHARC.EXE").size() + 1 > kPifNameSize) {
+          Report(out, run, n, false, "pif-field",
+                 "the default of B is " + std::to_string(d.size()) +
+                     " characters long: LHARC.EXE in it does not fit LHARC.PIF's program field "
+                     "(B may hold 52 characters), so the PIF is left as it was; choose a "
+                     "shorter directory");
+        }
+      }
+    }
+    if (mention < 0 && facts.kind[i] != kOutside && facts.kind[i] != kComment &&
+        UpperText(run.lines[i]).find("LHARC") != std::string::npos) {
+      mention = n;
+    }
+  }
+  if (a == b && (a || mention < 0)) return;
+  const char* missing = a ? "B" : "A";
+  int at = a ? question_a : b ? question_b : mention;
+  Report(out, run, at, false, "pif-variables",
+         std::string("variable ") + missing +
+             " is never asked, so LHARC.PIF is not patched when the installation ends (it lies "
+             "in directory A and is pointed at LHARC.EXE in directory B); ask it with '%" +
+             missing + ": prompt'");
+}
+
+}  // namespace
+
+void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  const bool utf8_script = LooksUtf8(run);
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    const int n = static_cast<int>(i);
+    const std::string& line = run.lines[i];
+    const bool continued = i > 0 && run.file_lines[i - 1] == run.file_lines[i];
+    const bool cut = i + 1 < run.lines.size() && run.file_lines[i + 1] == run.file_lines[i];
+    if (cut && !continued) {
+      Report(out, run, n, true, "split-line",
+             "the line is longer than 255 characters: the loader cuts it there and reads the "
+             "rest as a line of its own; shorten it");
+    } else if (!continued && line.size() > kEditorWidth) {
+      Report(out, run, n, false, "long-line",
+             "the line is " + std::to_string(line.size()) +
+                 " characters long: DOS editors and the format's 80-character work buffer hold "
+                 "79 (this installer takes it whole); keep lines to 79 characters");
+    }
+    if (facts.kind[i] == kOutside || facts.kind[i] == kComment) continue;
+    const std::string utf8 = utf8_script ? Utf8Run(line) : std::string();
+    if (!utf8.empty() && !(i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)) {
+      Report(out, run, n, false, "utf8",
+             "the line holds UTF-8 text ('" + utf8 +
+                 "'): the installer writes its bytes as code page 437 characters, and the screen "
+                 "shows " +
+                 Shown(utf8) + "; save the script as code page 437 text");
+    }
+    CheckVariables(run, facts, n, out);
+  }
+  CheckPifVariables(run, facts, out);
+}

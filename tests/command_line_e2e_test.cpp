@@ -1,0 +1,132 @@
+// The installer's command line, as a user types it: every argument is
+// understood or refused, and a refused one never starts an installation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/testing/scratch.h"
+#include "tests/e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A script that leaves a mark when it runs.
+const char kMarking[] = "[DOS]\r\nMD C:\\\\RAN\r\n";
+
+ProcessResult Installer(const Scratch& s, const std::vector<std::string>& args,
+                        const std::string& input = "", const std::string& cwd = "") {
+  return RunProgram(InstallerPath(), args, cwd.empty() ? s.root : cwd,
+                    {{"DOS_DRIVES", "C=" + s.root}, {"COMSPEC", "/bin/true"}}, input);
+}
+
+}  // namespace
+
+TEST(CommandLineEndToEnd, HelpAndVersionRunNothing) {
+  Scratch s;
+  s.Write("install.inf", kMarking);
+  ProcessResult help = Installer(s, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.compare(0, 17, "usage: installer "), 0) << help.out;
+  EXPECT_NE(help.out.find("--exit-code"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  ProcessResult version = Installer(s, {"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.compare(0, 10, "installer "), 0) << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
+  EXPECT_FALSE(fs::exists(s.Path("RAN")));
+}
+
+TEST(CommandLineEndToEnd, RefusedArgumentsExitTwoAndRunNothing) {
+  Scratch s;
+  s.Write("install.inf", kMarking);
+  const std::vector<std::vector<std::string>> refused = {{"--bogus"},
+                                                         {"-h"},
+                                                         {"a.inf", "b.inf"},
+                                                         {"--log"},
+                                                         {"--check", "--exit-code"},
+                                                         {"--log", "install.inf"}};
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[0]);
+    ProcessResult r = Installer(s, args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    // One line saying why, then the usage.
+    std::size_t eol = r.err.find('\n');
+    ASSERT_NE(eol, std::string::npos);
+    EXPECT_EQ(r.err.compare(0, 11, "installer: "), 0) << r.err;
+    EXPECT_EQ(r.err.compare(eol + 1, 17, "usage: installer "), 0) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(s.Path("RAN")));
+  EXPECT_EQ(fs::file_size(s.Path("install.inf")), sizeof kMarking - 1);  // not emptied by a log
+}
+
+TEST(CommandLineEndToEnd, ScriptPathIsTheOnlyScriptLookedFor) {
+  Scratch s;
+  s.Write("install.inf", kMarking);
+  s.Write("other/setup.inf", "[QUESTIONS]\r\n\"from setup.inf\\N\r\n");
+  ProcessResult r = Installer(s, {"other/setup.inf"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\ffrom setup.inf\n");
+  EXPECT_FALSE(fs::exists(s.Path("RAN")));
+
+  // An absolute host path outside every drive is read as well.
+  Scratch elsewhere;
+  elsewhere.Write("x.inf", "[QUESTIONS]\r\n\"outside\\N\r\n");
+  EXPECT_EQ(Installer(s, {elsewhere.Path("x.inf")}).out, "\foutside\n");
+
+  // A script that is not there is named, and install.inf is not taken
+  // instead.
+  ProcessResult missing = Installer(s, {"nothere.inf"});
+  EXPECT_EQ(missing.exit_code, 255);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("'nothere.inf'"), std::string::npos) << missing.err;
+  ProcessResult folder = Installer(s, {"other"});
+  EXPECT_EQ(folder.exit_code, 255);
+  EXPECT_NE(folder.err.find("is a directory"), std::string::npos) << folder.err;
+  EXPECT_FALSE(fs::exists(s.Path("RAN")));
+}
+
+TEST(CommandLineEndToEnd, ExitCodeTellsHowTheRunEnded) {
+  Scratch s;
+  s.Write("FILE", "x");  // not a directory: MD below it fails
+  const std::string ask = "[QUESTIONS]\r\n?Go Y\r\nY: G NEXT\r\nN: Q\r\nF: G FAIL\r\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string input;
+    int with, without;
+  } cases[] = {
+      {"end of the sections", ask + "[CONFIRM]:NEXT\r\n", "Y\n", 0, 0},
+      {"the separator", ask + "[CONFIRM]:NEXT\r\n[FATALERROR]:FAIL\r\n", "Y\n", 0, 0},
+      {"a quit", ask + "[CONFIRM]:NEXT\r\n", "N\n", 0, 0},
+      {"a [FATALERROR] section", ask + "[CONFIRM]:NEXT\r\n[FATALERROR]:FAIL\r\n\"x\r\n", "F\n", 1,
+       0},
+      {"sections after it", ask + "[CONFIRM]:NEXT\r\n[FATALERROR]:FAIL\r\n[QUESTIONS]\r\n", "F\n",
+       1, 0},
+      {"back to the normal flow",
+       "[QUESTIONS]:START\r\n?Go Y\r\nF: G FAIL\r\n[FATALERROR]:FAIL\r\n[CONFIRM]\r\n?Again Y\r\n"
+       "Y: G START\r\n",
+       "F\nY\nN\n", 0, 0},
+      {"a missing label", ask + "[CONFIRM]:ELSEWHERE\r\n", "Y\n", 2, 0},
+      {"the end of the input", ask, "", 2, 0},
+      {"an error box", "[QUESTIONS]\r\n?Go Y\r\nY:G X\r\n", "Y\n", 2, 0},
+      {"a step's error line", "[DOS]\r\nMD C:\\\\FILE\\\\SUB\r\n", "", 2, 0},
+      {"the memory screen",
+       "[QUESTIONS]\r\n" +
+           [] {
+             std::string many;
+             for (int i = 0; i < 2001; ++i) many += "\"x\r\n";
+             return many;
+           }(),
+       "", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.Write("install.inf", c.script);
+    EXPECT_EQ(Installer(s, {"--exit-code"}, c.input).exit_code, c.with);
+    EXPECT_EQ(Installer(s, {}, c.input).exit_code, c.without);
+  }
+  fs::remove(s.Path("install.inf"));
+  EXPECT_EQ(Installer(s, {"--exit-code"}).exit_code, 255);
+}
