@@ -9,6 +9,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 // arguments (each ended by a zero byte, each call by byte 1) and prints
 // "[ran TEXT]" for the command text it got.
 std::string Recorder(const Scratch& s) {
+  if (OnWindowsBuild()) return WindowsRecorder(s.root, "rec.exe");
   s.Write("rec.sh",
           "#!/bin/sh\n"
           "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" +

@@ -16,6 +16,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ pid_t StartInstaller(const std::string& dir) {
 // WIN.INI must be whole: the old text or the new one, never a mix, a short
 // file or no file.
 TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
+  SKIP_ON_WINDOWS_BUILD("the kills are timed against a run of the native program");
   Scratch s;
   const std::string old_text = LargeIni();
   s.Write("install.inf",
