@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Cross-builds GRPLINK for 64-bit Windows with mingw-w64 and runs its end-to-end tests
-# under Wine, each on a private Xvfb display in a private Wine prefix.
-#   scripts/windows-tests.sh [BUILD_DIR]     (default: build/windows)
-# Tests that cannot run here, for want of the cross compiler, Wine or Xvfb, are named
-# as skipped and do not fail the run; a test that runs and fails does.
+# Cross-builds the Windows programs (GRPLINK, installer.exe) for 64-bit Windows with
+# mingw-w64 and tests them under Wine:
+#   - GRPLINK's end-to-end tests, each on a private Xvfb display in a private prefix;
+#   - the platform tests of the Windows build (platform_test.exe);
+#   - installer.exe in Wine's console in tmux (tests/wine_console_test.sh);
+#   - every end-to-end case of the native build's tests/ again, on installer.exe.
+#   scripts/windows-tests.sh [BUILD_DIR [NATIVE_BUILD_DIR]]
+#     (defaults: build/windows, build/native; the native build's e2e_test runs the
+#     cases, so test.sh builds it first)
+# Tests that cannot run here, for want of the cross compiler, Wine, Xvfb or tmux, are
+# named as skipped and do not fail the run; a test that runs and fails does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/windows}
+native=${2:-$root/build/native}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -14,6 +21,7 @@ have() { command -v "$1" >/dev/null 2>&1; }
 wine_tests=()
 while read -r name; do wine_tests+=("grplink.wine.$name"); done \
   < <(bash "$root/grplink/wine_e2e.sh" --list)
+installer_tests=(platform.wine installer.wine.console installer.wine.e2e)
 
 skipped() { # reason, names...
   local reason=$1 name
@@ -23,11 +31,11 @@ skipped() { # reason, names...
 
 if ! have x86_64-w64-mingw32-g++ || ! have x86_64-w64-mingw32-windres; then
   skipped "no mingw-w64 cross compiler (Debian package g++-mingw-w64-x86-64)" \
-    grplink.windows_build "${wine_tests[@]}"
+    grplink.windows_build installer.windows_build "${wine_tests[@]}" "${installer_tests[@]}"
   exit 0
 fi
 
-echo "== cross build: grplink.exe"
+echo "== cross build: grplink.exe, installer.exe"
 timeout 600 cmake -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON >/dev/null
@@ -37,11 +45,67 @@ missing=()
 have wine || missing+=(wine)
 # Debian's wine starts 64-bit programs through wine64, a package of its own.
 [ -x /usr/lib/wine/wine64 ] || have wine64 || missing+=(wine64)
-have Xvfb || missing+=(xvfb)
 if [ ${#missing[@]} -gt 0 ]; then
-  skipped "missing: ${missing[*]}" "${wine_tests[@]}"
+  skipped "missing: ${missing[*]}" "${wine_tests[@]}" "${installer_tests[@]}"
   exit 0
 fi
 
-echo "== Wine tests"
-timeout 1500 ctest --test-dir "$build/grplink" --output-on-failure --timeout 300
+if have Xvfb; then
+  echo "== GRPLINK's Wine tests"
+  timeout 1500 ctest --test-dir "$build/grplink" --output-on-failure --timeout 300
+else
+  skipped "missing: xvfb" "${wine_tests[@]}"
+fi
+
+# One prefix per test worker, each with a wineserver that stays up between runs.
+# Wine's own COMSPEC is taken out of the prefix, so that each run's COMSPEC reaches
+# installer.exe.
+workers=$((jobs < 4 ? jobs : 4))
+prefixes=$build/wine-prefixes
+wineserver_cmd=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset WINEARCH WINESERVER DISPLAY
+stop_servers() {
+  local i
+  for i in $(seq 0 $((workers - 1))); do
+    [ -d "$prefixes/$i" ] && WINEPREFIX=$prefixes/$i timeout 30 "$wineserver_cmd" -k 2>/dev/null
+  done
+  return 0
+}
+trap stop_servers EXIT
+echo "== $workers Wine prefixes for installer.exe"
+rm -rf "$prefixes"
+for i in $(seq 0 $((workers - 1))); do
+  (
+    export WINEPREFIX=$prefixes/$i
+    mkdir -p "$WINEPREFIX"
+    "$wineserver_cmd" -p
+    timeout 180 wineboot -i >"$prefixes/$i.boot.log" 2>&1
+    timeout 60 wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+      /v COMSPEC /f >>"$prefixes/$i.boot.log" 2>&1
+  ) &
+done
+wait
+
+echo "== platform tests of the Windows build"
+WINEPREFIX=$prefixes/0 timeout 300 ctest --test-dir "$build/platform" --output-on-failure
+
+if [ ! -x "$native/tests/e2e_test" ] || [ ! -x "$native/installer/installer" ]; then
+  skipped "no native build in $native with its e2e_test" installer.wine.console installer.wine.e2e
+  exit 0
+fi
+
+if have tmux; then
+  echo "== installer.exe in Wine's console, in tmux"
+  WINEPREFIX=$prefixes/0 timeout 300 bash "$root/tests/wine_console_test.sh" \
+    "$build/installer/installer.exe" "$native/installer/installer" \
+    "$native/examples/sample-comspec" "$build/wine-console"
+else
+  skipped "missing: tmux" installer.wine.console
+fi
+
+echo "== every end-to-end case again, on installer.exe under Wine"
+KIT_E2E_WINE_INSTALLER=$build/installer/installer.exe \
+  KIT_E2E_WINE_PREFIXES=$prefixes \
+  KIT_E2E_WINE_RECORDER=$build/tests/record_command.exe \
+  timeout 900 ctest --test-dir "$native" -L e2e -j "$workers" --output-on-failure
