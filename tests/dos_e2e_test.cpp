@@ -159,3 +159,28 @@ TEST(DosEndToEnd, PifFixUpAtEveryStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wine's cmd.exe runs the lines as the script wrote them: COPY, a batch
+// file with its arguments, and cmd's own "&", sharing the console in order.
+TEST(DosEndToEnd, CmdRunsTheLinesAsWritten) {
+  if (!OnWindowsBuild()) GTEST_SKIP() << "only on the Windows build: needs a real cmd.exe";
+  Scratch s;
+  s.Write("SRC/X.TXT", "copied\r\n");
+  s.Write("SRC/RUN.BAT", "@echo %2 %1>C:\\DEST\\ARG.TXT\r\n");
+  ProcessResult r = Install(s,
+                            "[DOS]\n"
+                            "md c:\\\\dest\n"
+                            "COPY C:\\\\SRC\\\\X.TXT C:\\\\DEST >NUL\n"
+                            "C:\\\\SRC\\\\RUN.BAT one two\n"
+                            "echo first\\& echo second\n"
+                            "\"done\\N\n",
+                            "", {{"COMSPEC", KIT_SAMPLE_COMSPEC}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "first\r\nsecond\r\ndone\n");
+  EXPECT_EQ(s.Read("DEST/X.TXT"), "copied\r\n");
+  EXPECT_EQ(s.Read("DEST/ARG.TXT"), "two one\r\n");
+}
+
+}  // namespace
