@@ -45,6 +45,8 @@ HostEntry Look(const std::string& path, bool follow) {
 
 // The name of `path` as the folder holds it (its case), or `path` itself.
 std::wstring StoredName(const std::wstring& path) {
+  // A wildcard would find some other entry.
+  if (path.find_first_of(L"*?") != std::wstring::npos) return path;
   WIN32_FIND_DATAW found;
   HANDLE h = FindFirstFileW(path.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return path;

@@ -22,9 +22,11 @@ ok() { echo "ok: $*"; }
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
-sock=kit-console-$$
+# A tmux server of its own for each case.
+sock=
+runs=0
 tm() { tmux -L "$sock" "$@"; }
-trap 'tm kill-server 2>/dev/null' EXIT
+trap '[ -n "$sock" ] && tm kill-server 2>/dev/null' EXIT
 
 screen() { tm capture-pane -p -J; }
 wait_for() { # text, seconds: true once the text is on the screen
@@ -62,9 +64,11 @@ WINEPREFIX='$prefix' WINEDEBUG=-all COMSPEC='C:\\windows\\system32\\cmd.exe' LAN
 echo "EXIT=\$?"
 stty -g >'$work/stty.after'
 RUN
-  tm kill-server 2>/dev/null
+  [ -n "$sock" ] && tm kill-server 2>/dev/null
+  runs=$((runs + 1))
+  sock=kit-console-$$-$runs
   tm new-session -d -x 100 -y 30 "env -i HOME='$HOME' PATH='$PATH' TERM=screen LANG=C.UTF-8 bash --norc --noprofile -i"
-  sleep 0.3
+  wait_for "#" 10 || wait_for '$' 5
   tm send-keys "bash '$work/run.sh'" Enter
 }
 
