@@ -113,16 +113,13 @@ bool IsWindowsInstaller(const std::string& program) {
   return magic[0] == 'M' && magic[1] == 'Z';
 }
 
-ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& cwd_in,
-                                const std::map<std::string, std::string>& env_in,
-                                const std::string& input, int timeout_seconds) {
-  ProcessResult failed;
+bool BeginWineRun(WineRun& run, const std::string& program, const std::string& cwd_in,
+                  const std::map<std::string, std::string>& env_in) {
   Slot slot = TakeSlot();
-  if (slot.lock < 0) {
-    failed.err = "no Wine prefix in KIT_E2E_WINE_PREFIXES";
-    return failed;
-  }
-  std::map<std::string, std::string> env = env_in;
+  if (slot.lock < 0) return false;
+  run.lock = slot.lock;
+  run.env = env_in;
+  std::map<std::string, std::string>& env = run.env;
   std::string cwd = fs::canonical(cwd_in).string();
   auto listed = env.find("DOS_DRIVES");
   std::string mapping = listed != env.end() ? listed->second : Env("DOS_DRIVES");
@@ -131,13 +128,15 @@ ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& c
 
   // A folder of the source tree (the sample disk) is copied: the program is
   // kept in the folder it starts from, and the tree stays as it is.
-  std::string copy_root;
   const std::string source = fs::canonical(KIT_SOURCE_DIR).string();
   if (Inside(source, cwd)) {
     char pattern[] = "/tmp/kit-wine-XXXXXX";
-    if (!mkdtemp(pattern)) return failed;
-    copy_root = pattern;
-    std::string copy = copy_root + "/" + fs::path(cwd).filename().string();
+    if (!mkdtemp(pattern)) {
+      EndWineRun(run);
+      return false;
+    }
+    run.copy_root = pattern;
+    std::string copy = run.copy_root + "/" + fs::path(cwd).filename().string();
     fs::copy(cwd, copy, fs::copy_options::recursive);
     for (auto& d : drives) {
       if (d.second == cwd) d.second = copy;
@@ -145,13 +144,13 @@ ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& c
     cwd = copy;
   }
   LinkDrives(slot.prefix, drives);
+  run.cwd = cwd;
 
-  std::string run = program;
-  std::string kept;
+  run.program = program;
   if (program == InstallerPath()) {
-    kept = cwd + "/installer.exe";
-    CopyProgram(program, kept);
-    run = "installer.exe";
+    run.kept = cwd + "/installer.exe";
+    CopyProgram(program, run.kept);
+    run.program = "installer.exe";
   }
 
   // Wine keeps the PATH of its registry: a host PATH only hides wine itself.
@@ -170,12 +169,28 @@ ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& c
       comspec->second = WinePath(comspec->second);
     }
   }
-  ProcessResult r = RunHere("wine", {run}, cwd, env, input, timeout_seconds);
+  return true;
+}
 
+void EndWineRun(WineRun& run) {
   std::error_code ec;
-  if (!kept.empty()) fs::remove(kept, ec);
-  if (!copy_root.empty()) fs::remove_all(copy_root, ec);
-  close(slot.lock);
+  if (!run.kept.empty()) fs::remove(run.kept, ec);
+  if (!run.copy_root.empty()) fs::remove_all(run.copy_root, ec);
+  if (run.lock >= 0) close(run.lock);
+  run = WineRun();
+}
+
+ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& cwd,
+                                const std::map<std::string, std::string>& env,
+                                const std::string& input, int timeout_seconds) {
+  WineRun run;
+  if (!BeginWineRun(run, program, cwd, env)) {
+    ProcessResult failed;
+    failed.err = "no Wine prefix in KIT_E2E_WINE_PREFIXES";
+    return failed;
+  }
+  ProcessResult r = RunHere("wine", {run.program}, run.cwd, run.env, input, timeout_seconds);
+  EndWineRun(run);
   return r;
 }
 

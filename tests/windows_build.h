@@ -32,6 +32,19 @@ ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& c
                                 const std::map<std::string, std::string>& env,
                                 const std::string& input, int timeout_seconds);
 
+// A run of installer.exe that a case starts and ends itself (to kill it at a
+// moment of its choosing): the prefix and folder prepared as
+// RunOnWindowsBuild prepares them, and held, until EndWineRun. The case then
+// starts `wine PROGRAM` in `cwd` with `env` set (an empty value unsets).
+struct WineRun {
+  int lock = -1;
+  std::string cwd, program, kept, copy_root;
+  std::map<std::string, std::string> env;
+};
+bool BeginWineRun(WineRun& run, const std::string& program, const std::string& cwd,
+                  const std::map<std::string, std::string>& env);
+void EndWineRun(WineRun& run);
+
 // On the Windows build: a recording command processor (a Windows program)
 // copied into `dir` under `name`; it stands for the shell script of the
 // same name that the native cases write (see record_command-win32.cpp).
