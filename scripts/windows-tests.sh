@@ -87,8 +87,12 @@ for i in $(seq 0 $((workers - 1))); do
 done
 wait
 
-echo "== platform tests of the Windows build"
-WINEPREFIX=$prefixes/0 timeout 300 ctest --test-dir "$build/platform" --output-on-failure
+if [ -f "$build/platform/platform_test.exe" ]; then
+  echo "== platform tests of the Windows build"
+  WINEPREFIX=$prefixes/0 timeout 300 ctest --test-dir "$build/platform" --output-on-failure
+else
+  skipped "no GoogleTest sources in /usr/src/googletest (Debian package googletest)" platform.wine
+fi
 
 if [ ! -x "$native/tests/e2e_test" ] || [ ! -x "$native/installer/installer" ]; then
   skipped "no native build in $native with its e2e_test" installer.wine.console installer.wine.e2e
