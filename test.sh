@@ -53,6 +53,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 if [ -x scripts/windows-tests.sh ]; then
   echo "== Windows build and Wine tests"
   # The kit test under Wine runs the native build's installer.
-  scripts/windows-tests.sh "$root/build/windows" "$root/build/native/installer/installer"
+  scripts/windows-tests.sh "$root/build/windows" "$root/build/native"
 fi
 echo "== all tests passed"

@@ -4,8 +4,17 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
+# The posix thread model: GoogleTest needs std::mutex, which the win32 one
+# lacks. Programs link statically, so no thread DLL comes along.
+find_program(MINGW_CXX_POSIX ${MINGW_TRIPLET}-g++-posix)
+find_program(MINGW_CC_POSIX ${MINGW_TRIPLET}-gcc-posix)
+if(MINGW_CXX_POSIX AND MINGW_CC_POSIX)
+  set(CMAKE_C_COMPILER ${MINGW_CC_POSIX})
+  set(CMAKE_CXX_COMPILER ${MINGW_CXX_POSIX})
+else()
+  set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
+  set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
+endif()
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})

@@ -28,6 +28,8 @@ HostEntry EntryOf(const struct stat& st, const std::string& path) {
 
 }  // namespace
 
+bool HostHasDriveLetters() { return false; }
+
 std::string HostWorkingDirectory() {
   std::string buf(4096, '\0');
   while (!getcwd(&buf[0], buf.size())) {

@@ -106,6 +106,7 @@ char DriveHolding(const std::string& host) {
 bool StartDrives(std::string& error) {
   for (Drive& d : g_drives) d = Drive();
   g_drive_order.clear();
+  if (HostHasDriveLetters()) return true;  // the system's own drives
   std::string cwd = HostWorkingDirectory();
   if (cwd.empty()) {
     error = "cannot read the working directory";
@@ -147,9 +148,20 @@ std::string DescribeDrives() {
   return out;
 }
 
-char CurrentDrive() { return g_current; }
+char CurrentDrive() {
+  if (HostHasDriveLetters()) {
+    // The drive of the working directory; C: for one without a letter.
+    std::string cwd = HostWorkingDirectory();
+    return cwd.size() >= 2 && cwd[1] == ':' && IsLetter(cwd[0]) ? Upper(cwd[0]) : 'C';
+  }
+  return g_current;
+}
 
 bool ResolvePath(const std::string& path, std::string& host) {
+  if (HostHasDriveLetters()) {
+    host = path;  // the system resolves it
+    return true;
+  }
   char letter = g_current;
   std::size_t pos = 0;
   if (path.size() >= 2 && path[1] == ':') {
@@ -205,6 +217,7 @@ bool ResolvePath(const std::string& path, std::string& host) {
 }
 
 std::string DosFormOf(const std::string& host) {
+  if (HostHasDriveLetters()) return host;
   char letter = DriveHolding(host);
   if (!letter) return host;
   std::string out(1, letter);
@@ -217,9 +230,14 @@ std::string DosFormOf(const std::string& host) {
 
 bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
               uint16_t& bytes_per_sector) {
-  if (drive < 1 || drive > 26 || !g_drives[drive - 1].mapped) return false;
+  if (drive < 1 || drive > 26) return false;
+  std::string root = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
+  if (!HostHasDriveLetters()) {
+    if (!g_drives[drive - 1].mapped) return false;
+    root = g_drives[drive - 1].root;
+  }
   unsigned long long avail = 0;
-  if (!HostFreeBytes(g_drives[drive - 1].root, avail)) return false;
+  if (!HostFreeBytes(root, avail)) return false;
   // The figures of a 16-bit DOS: 512-byte sectors, the smallest power-of-two
   // cluster that keeps the count within 65535, and no more than that holds.
   const unsigned long long kCap = 65535ULL * 64 * 512;

@@ -90,6 +90,9 @@ TEST(Files, BinaryUpdateWritesBytesInPlace) {
 }
 
 TEST(DurableReplacement, SyncFileWritesBufferedBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names C: as a mapped drive; the Windows build's C: is the system's";
+#endif
   Scratch s;
   UseDrives("C=" + s.root, s.root);
   PlatformFile* f = OpenFile("C:\\OUT.TXT", "w");
@@ -144,6 +147,9 @@ TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
 }
 
 TEST(Files, AReadErrorIsNotTheEndOfTheFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads /proc, which Windows does not have";
+#endif
   // Reading this process's memory file from its start fails with an I/O
   // error: the reader must say so, not report an ordinary end.
   UseDrives("P=/proc/self", "/");

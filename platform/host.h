@@ -1,6 +1,8 @@
 // What a host file provides to the host-neutral platform files: host paths
 // and handles in, small results out. Nothing here knows DOS; the host files
-// (*-posix.cpp, *-win32.cpp) never call back into the neutral files.
+// (*-posix.cpp, *-win32.cpp) never call back into the neutral files (the
+// code page 437 table of cp437.h excepted, which the Win32 files need to
+// speak to the system in UTF-16).
 #ifndef KIT_PLATFORM_HOST_H
 #define KIT_PLATFORM_HOST_H
 
@@ -17,6 +19,10 @@ std::string HostWorkingDirectory();
 std::string HostProgramPath();
 
 // --- Host paths --------------------------------------------------------------
+
+// True when the host has drive letters of its own (Windows): a DOS path then
+// goes to the system as it is, and no drive mapping is read.
+bool HostHasDriveLetters();
 
 // The absolute path with every link resolved; empty when it does not exist.
 std::string HostRealPath(const std::string& path);

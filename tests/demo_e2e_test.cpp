@@ -15,6 +15,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace fs = std::filesystem;
 
@@ -150,6 +151,7 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 }  // namespace
 
 TEST(SampleDisk, SeedPifIsTheGeneratedStandardPif) {
+  SKIP_ON_WINDOWS_BUILD("no installer run: the native run checks the files");
   Scratch s;
   ProcessResult r = RunProgram(KIT_MAKE_PIF, {s.Path("LHARC.PIF")}, s.root, {}, "");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -169,6 +171,7 @@ TEST(SampleDisk, SeedPifIsTheGeneratedStandardPif) {
 }
 
 TEST(SampleDisk, ScriptIsADosTextFile) {
+  SKIP_ON_WINDOWS_BUILD("no installer run: the native run checks the files");
   std::string inf = ReadFile(kDisk + "/install.inf");
   ASSERT_FALSE(inf.empty());
   std::size_t lines = 0;
@@ -183,6 +186,7 @@ TEST(SampleDisk, ScriptIsADosTextFile) {
 }
 
 TEST(Demo, UnattendedRunFromTheAnswersFile) {
+  SKIP_ON_WINDOWS_BUILD("demo.sh runs the POSIX build");
   Scratch s;
   const std::string c = s.Path("c");
   ProcessResult r = RunDemo(c, ReadFile(kRoot + "/examples/answers.txt"));
@@ -223,6 +227,7 @@ TEST(Demo, UnattendedRunFromTheAnswersFile) {
 }
 
 TEST(Demo, EveryRunStartsFromAFreshDrive) {
+  SKIP_ON_WINDOWS_BUILD("demo.sh runs the POSIX build");
   Scratch s;
   const std::string c = s.Path("c");
   std::string answers = ReadFile(kRoot + "/examples/answers.txt");
@@ -374,6 +379,7 @@ TEST(SampleDisk, DirectoriesCanBeAskedAgain) {
 
 // The stand-in command processor fails loudly on what it does not know.
 TEST(SampleCommandProcessor, RefusesWhatTheSampleDoesNotUse) {
+  SKIP_ON_WINDOWS_BUILD("the stand-in is a POSIX program; Wine's cmd.exe takes its place");
   Scratch s;
   s.Write("a/X.TXT", "x");
   s.MakeDirs("c");
@@ -425,6 +431,7 @@ TEST(SampleCommandProcessor, SaysThatGrplinkNeedsWindows) {
 }
 
 TEST(SampleCommandProcessor, CopiesWithinTheMappedDrives) {
+  SKIP_ON_WINDOWS_BUILD("the stand-in is a POSIX program; Wine's cmd.exe takes its place");
   Scratch s;
   s.Write("a/Dir/File.Txt", "data\r\n");
   s.MakeDirs("c/Target");
@@ -452,6 +459,8 @@ static void Pause() { usleep(300 * 1000); }
 // cursor position after each prompt (ESC [ 6 n); the test answers as a
 // terminal would.
 TEST(Demo, InteractiveRunOnAPseudoTerminal) {
+  SKIP_ON_WINDOWS_BUILD(
+      "demo.sh runs the POSIX build; the Windows console has its own test in tmux");
   Scratch s;
   const std::string c = s.Path("c");
   PtySession pty;

@@ -9,6 +9,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 // arguments (each ended by a zero byte, each call by byte 1) and prints
 // "[ran TEXT]" for the command text it got.
 std::string Recorder(const Scratch& s) {
+  if (OnWindowsBuild()) return WindowsRecorder(s.root, "rec.exe");
   s.Write("rec.sh",
           "#!/bin/sh\n"
           "for a in \"$@\"; do printf '%s\\000' \"$a\"; done >> '" +
@@ -154,6 +156,31 @@ TEST(DosEndToEnd, PifFixUpAtEveryStop) {
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.name << ": " << r.out;
     EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), c.patched ? patched : pif) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Wine's cmd.exe runs the lines as the script wrote them: COPY, a batch
+// file with its arguments, and cmd's own "&", sharing the console in order.
+TEST(DosEndToEnd, CmdRunsTheLinesAsWritten) {
+  if (!OnWindowsBuild()) GTEST_SKIP() << "only on the Windows build: needs a real cmd.exe";
+  Scratch s;
+  s.Write("SRC/X.TXT", "copied\r\n");
+  s.Write("SRC/RUN.BAT", "@echo %2 %1>C:\\DEST\\ARG.TXT\r\n");
+  ProcessResult r = Install(s,
+                            "[DOS]\n"
+                            "md c:\\\\dest\n"
+                            "COPY C:\\\\SRC\\\\X.TXT C:\\\\DEST >NUL\n"
+                            "C:\\\\SRC\\\\RUN.BAT one two\n"
+                            "echo first\\& echo second\n"
+                            "\"done\\N\n",
+                            "", {{"COMSPEC", KIT_SAMPLE_COMSPEC}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "first\r\nsecond\r\ndone\n");
+  EXPECT_EQ(s.Read("DEST/X.TXT"), "copied\r\n");
+  EXPECT_EQ(s.Read("DEST/ARG.TXT"), "two one\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/e2e_support.h"
 
+#include "tests/windows_build.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -45,11 +47,23 @@ int Decode(int status) {
 
 }  // namespace
 
-std::string InstallerPath() { return KIT_INSTALLER; }
+std::string InstallerPath() {
+  const char* exe = getenv("KIT_E2E_WINE_INSTALLER");
+  return exe && *exe ? exe : KIT_INSTALLER;
+}
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          const std::string& input, int timeout_seconds) {
+  if (args.empty() && IsWindowsInstaller(program)) {
+    return RunOnWindowsBuild(program, cwd, env, input, timeout_seconds);
+  }
+  return RunHere(program, args, cwd, env, input, timeout_seconds);
+}
+
+ProcessResult RunHere(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::map<std::string, std::string>& env,
+                      const std::string& input, int timeout_seconds) {
   ProcessResult result;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) return result;

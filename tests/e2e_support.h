@@ -15,10 +15,15 @@ struct ProcessResult {
 
 // Runs `program` with `args` in `cwd`; `env` entries are set (an empty
 // value unsets), `input` is piped to standard input. Killed after
-// `timeout_seconds`.
+// `timeout_seconds`. On the Windows build (windows_build.h) the installer
+// runs as installer.exe under Wine.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          const std::string& input, int timeout_seconds = 30);
+// The same, always on this host.
+ProcessResult RunHere(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::map<std::string, std::string>& env,
+                      const std::string& input, int timeout_seconds = 30);
 
 // The installer with the given DOS_DRIVES (unset when empty).
 ProcessResult RunInstallerIn(const std::string& cwd, const std::string& dos_drives,
@@ -42,7 +47,7 @@ bool ReadUntil(PtySession& session, const std::string& text, std::size_t from = 
 // Waits for the program to end; its exit code, or -1 after the timeout.
 int WaitExit(PtySession& session, int timeout_ms = 10000);
 
-// The path of the built installer.
+// The path of the built installer (installer.exe on the Windows build).
 std::string InstallerPath();
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +20,7 @@ TEST(InstallerEndToEnd, MissingScriptExits255) {
 }
 
 TEST(InstallerEndToEnd, BadDriveMappingIsNamedOnStandardError) {
+  SKIP_ON_WINDOWS_BUILD("DOS_DRIVES is not read there; the drives are the system's own");
   Scratch s;
   s.Write("install.inf", "[QUESTIONS]\n\"hello\n");
   ProcessResult r = RunInstallerIn(s.root, "C=" + s.root + ";D=/no/such/place", "");

@@ -16,6 +16,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ std::string LargeIni() {
   return ini;
 }
 
-pid_t StartInstaller(const std::string& dir) {
+// The installer, or installer.exe under Wine on the Windows build (`wine`
+// prepared), whose process is then the one killed.
+pid_t StartInstaller(const std::string& dir, const WineRun* wine) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv("DOS_DRIVES", ("C=" + dir).c_str(), 1);
@@ -134,6 +137,12 @@ pid_t StartInstaller(const std::string& dir) {
     dup2(null_fd, 0);
     dup2(null_fd, 1);
     dup2(null_fd, 2);
+    if (wine) {
+      for (const auto& kv : wine->env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+      if (chdir(wine->cwd.c_str()) != 0) _exit(126);
+      execlp("wine", "wine", wine->program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     execl(InstallerPath().c_str(), InstallerPath().c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -146,6 +155,20 @@ pid_t StartInstaller(const std::string& dir) {
 // file or no file.
 TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
   Scratch s;
+  // On the Windows build, one prefix for all the runs; a kill ends the
+  // Windows process itself, which wine becomes.
+  WineRun wine_run;
+  const WineRun* wine = nullptr;
+  struct End {
+    WineRun* run;
+    ~End() {
+      if (run->lock >= 0) EndWineRun(*run);
+    }
+  } end{&wine_run};
+  if (OnWindowsBuild()) {
+    ASSERT_TRUE(BeginWineRun(wine_run, InstallerPath(), s.root, {{"DOS_DRIVES", "C=" + s.root}}));
+    wine = &wine_run;
+  }
   const std::string old_text = LargeIni();
   s.Write("install.inf",
           "[MERGE]\nC:\\\\WIN.INI\nvlq=c:\\\\tamber\\\\draw.exe ^.vlq\\N\n"
@@ -155,7 +178,7 @@ TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
   // One whole run gives the new text and how long a run takes.
   s.Write("WIN.INI", old_text);
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = StartInstaller(s.root);
+  pid_t pid = StartInstaller(s.root, wine);
   ASSERT_GT(pid, 0);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -185,7 +208,7 @@ TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
     long delay = std::uniform_int_distribution<long>(lo, hi)(random);
     // The backup and work file of the last round stay, as a crash leaves them.
     s.Write("WIN.INI", old_text);
-    pid = StartInstaller(s.root);
+    pid = StartInstaller(s.root, wine);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
     kill(pid, SIGKILL);

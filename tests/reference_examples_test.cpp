@@ -18,6 +18,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace fs = std::filesystem;
 
@@ -193,6 +194,7 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
   s.Write("record-command", "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + log + "'\n");
   chmod(s.Path("record-command").c_str(), 0755);
   std::string comspec = s.Path("record-command");
+  if (OnWindowsBuild()) comspec = WindowsRecorder(s.root, "record-command.exe");
 
   std::string answers;
   int checks = 0;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -14,10 +19,22 @@
 namespace fs = std::filesystem;
 
 Scratch::Scratch() {
+#ifdef _WIN32
+  // The Windows build's tests: a fresh folder of a random name.
+  std::random_device random;
+  for (;;) {
+    fs::path p = fs::temp_directory_path() / ("kit-test-" + std::to_string(random()));
+    if (fs::create_directory(p)) {
+      root = fs::canonical(p).string();
+      return;
+    }
+  }
+#else
   std::string pattern = (fs::temp_directory_path() / "kit-test-XXXXXX").string();
   char* made = mkdtemp(&pattern[0]);
   if (!made) throw std::runtime_error("mkdtemp failed");
   root = fs::canonical(made).string();
+#endif
 }
 
 Scratch::~Scratch() {
@@ -63,12 +80,18 @@ std::string Crlf(const std::string& text) {
 }
 
 void UseDrives(const std::string& dos_drives, const std::string& cwd) {
+#ifdef _WIN32
+  // Not read by the Windows build; set all the same, to show that.
+  _putenv_s("DOS_DRIVES", dos_drives.c_str());
+  ASSERT_EQ(_chdir(cwd.c_str()), 0) << cwd;
+#else
   if (dos_drives.empty()) {
     unsetenv("DOS_DRIVES");
   } else {
     setenv("DOS_DRIVES", dos_drives.c_str(), 1);
   }
   ASSERT_EQ(chdir(cwd.c_str()), 0) << cwd;
+#endif
   std::string error;
   ASSERT_TRUE(PlatformInit(error)) << error;
 }

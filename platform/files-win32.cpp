@@ -1,0 +1,105 @@
+// Open files on Windows: file handles opened with full sharing, so that the
+// durable replacement can rename a file that is still open elsewhere; a map
+// of a large file as the fast path. The kernel copy is declined.
+#include <windows.h>
+
+#include "platform/host.h"
+#include "platform/wide-win32.h"
+
+namespace {
+
+HANDLE H(HostHandle h) { return reinterpret_cast<HANDLE>(h); }
+
+bool Position(HANDLE h, long long& at) {
+  LARGE_INTEGER zero, now;
+  zero.QuadPart = 0;
+  if (!SetFilePointerEx(h, zero, &now, FILE_CURRENT)) return false;
+  at = now.QuadPart;
+  return true;
+}
+
+bool MoveTo(HANDLE h, long long position) {
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  return SetFilePointerEx(h, to, nullptr, FILE_BEGIN) != 0;
+}
+
+}  // namespace
+
+HostHandle HostOpen(const std::string& path, bool read, bool write, bool create) {
+  DWORD access = (read ? GENERIC_READ : 0) | (write ? GENERIC_WRITE : 0);
+  HANDLE h = CreateFileW(Wide(path).c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+  return reinterpret_cast<HostHandle>(h);
+}
+
+long HostRead(HostHandle h, char* data, std::size_t size) {
+  DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (!ReadFile(H(h), data, want, &got, nullptr)) {
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+  return static_cast<long>(got);
+}
+
+long HostReadAt(HostHandle h, char* data, std::size_t size, long long position) {
+  // A read at an offset moves a synchronous handle: put it back.
+  long long at;
+  if (!Position(H(h), at) || !MoveTo(H(h), position)) return -1;
+  long n = HostRead(h, data, size);
+  if (!MoveTo(H(h), at)) return -1;
+  return n;
+}
+
+std::size_t HostWrite(HostHandle h, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t left = size - done;
+    DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD n = 0;
+    if (!WriteFile(H(h), data + done, chunk, &n, nullptr) || n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+long long HostSeek(HostHandle h, long long position) {
+  LARGE_INTEGER to, now;
+  to.QuadPart = position;
+  if (!SetFilePointerEx(H(h), to, &now, FILE_BEGIN)) return -1;
+  return now.QuadPart;
+}
+
+bool HostTruncate(HostHandle h, long long size) {
+  long long at;
+  if (!Position(H(h), at) || !MoveTo(H(h), size)) return false;
+  bool ok = SetEndOfFile(H(h)) != 0;
+  return MoveTo(H(h), at) && ok;
+}
+
+bool HostSync(HostHandle h) { return FlushFileBuffers(H(h)) != 0; }
+
+bool HostClose(HostHandle h) { return CloseHandle(H(h)) != 0; }
+
+long long HostFileSize(HostHandle h) {
+  if (GetFileType(H(h)) != FILE_TYPE_DISK) return -1;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(H(h), &size)) return -1;
+  return size.QuadPart;
+}
+
+const char* HostMapFile(HostHandle h, std::size_t size) {
+  if (size == 0) return nullptr;
+  HANDLE mapping = CreateFileMappingW(H(h), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (!mapping) return nullptr;
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
+  // The view keeps the mapping alive.
+  CloseHandle(mapping);
+  return static_cast<const char*>(view);
+}
+
+void HostUnmapFile(const char* map, std::size_t) { UnmapViewOfFile(map); }
+
+long HostCopyRange(HostHandle, long long*, HostHandle, std::size_t) { return -1; }
