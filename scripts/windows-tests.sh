@@ -45,6 +45,10 @@ if ! have x86_64-w64-mingw32-g++ || ! have x86_64-w64-mingw32-windres; then
 fi
 
 echo "== cross build: grplink.exe, installer.exe and the sample disk"
+# A build folder configured with an older toolchain file keeps its old compiler.
+if [ "$root/cmake/mingw-w64-x86_64.cmake" -nt "$build/CMakeCache.txt" ]; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 timeout 600 cmake -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKIT_WERROR=ON \
