@@ -45,8 +45,12 @@ if ! have x86_64-w64-mingw32-g++ || ! have x86_64-w64-mingw32-windres; then
 fi
 
 echo "== cross build: grplink.exe, installer.exe and the sample disk"
-# A build folder configured with an older toolchain file keeps its old compiler.
-if [ "$root/cmake/mingw-w64-x86_64.cmake" -nt "$build/CMakeCache.txt" ]; then
+# A build folder configured before the toolchain file chose the posix thread model
+# keeps its old compiler: it is configured afresh.
+cached=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' \
+  "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -n 1)
+wanted=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++)
+if [ -n "$cached" ] && [ "$cached" != "$wanted" ]; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 timeout 600 cmake -S "$root" -B "$build" \
