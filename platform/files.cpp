@@ -1,5 +1,6 @@
-// Buffered files over the host's handles: a read-ahead buffer (or a map of a
-// large file), a write buffer, and text mode's CR LF and Ctrl-Z.
+// Buffered files over the host's handles: a read-ahead buffer, a write
+// buffer, and text mode's CR LF and Ctrl-Z. Memory stays the same for a file
+// of any size: a seek back into the bytes read ahead reads nothing again.
 #include "platform/files.h"
 
 #include <cstring>
@@ -11,8 +12,8 @@ namespace {
 
 const std::size_t kFileBuffer = 1 << 16;
 const std::size_t kReadBuffer = 1 << 18;
-// Reading a large file through a map saves copying it into the process.
-const long long kMapFrom = 1 << 20;
+// A streamed file's disk writes are started a megabyte at a time.
+const long long kWriteBackFrom = 1 << 20;
 
 struct FileMode {
   bool read = false, write = false, create = false, text = true;
@@ -37,21 +38,21 @@ bool ParseMode(const char* mode, FileMode& m) {
   return true;
 }
 
-// Gives up the mapping: reading goes on through the handle.
-void Unmap(PlatformFile* f) {
-  if (!f->map) return;
-  HostUnmapFile(f->map, f->map_size);
-  f->map = nullptr;
-  f->map_size = 0;
-}
-
 }  // namespace
 
 bool WriteOut(PlatformFile* f, const char* data, std::size_t size) {
   std::size_t done = HostWrite(f->handle, data, size);
   if (done < size) f->failed = true;
   f->offset += static_cast<long long>(done);
+  WriteBack(f, false);
   return done == size;
+}
+
+void WriteBack(PlatformFile* f, bool all) {
+  if (!f->stream || f->offset <= f->written_back) return;
+  if (!all && f->offset - f->written_back < kWriteBackFrom) return;
+  HostStartWriteBack(f->handle, f->written_back, f->offset - f->written_back);
+  f->written_back = f->offset;
 }
 
 bool FlushWrites(PlatformFile* f) {
@@ -61,14 +62,6 @@ bool FlushWrites(PlatformFile* f) {
 }
 
 void DropReadAhead(PlatformFile* f) {
-  if (f->map) {
-    f->offset = static_cast<long long>(f->rbeg);
-    HostSeek(f->handle, f->offset);
-    Unmap(f);
-    f->rbeg = f->rend = 0;
-    f->zpos = std::string::npos;
-    return;
-  }
   std::size_t unread = f->rend - f->rbeg;
   if (unread > 0) {
     f->offset -= static_cast<long long>(unread);
@@ -79,7 +72,6 @@ void DropReadAhead(PlatformFile* f) {
 }
 
 bool Fill(PlatformFile* f) {
-  if (f->map) return false;  // the whole file is there already
   if (!f->wbuf.empty()) FlushWrites(f);
   if (f->rbeg > 0) {
     std::size_t unread = f->rend - f->rbeg;
@@ -102,6 +94,10 @@ bool Fill(PlatformFile* f) {
   return true;
 }
 
+void StreamFile(PlatformFile* f) {
+  if (f) f->stream = true;
+}
+
 PlatformFile* OpenFile(const std::string& path, const char* mode) {
   FileMode m;
   if (!ParseMode(mode, m)) return nullptr;
@@ -116,20 +112,6 @@ PlatformFile* OpenFile(const std::string& path, const char* mode) {
   PlatformFile* f = new PlatformFile;
   f->handle = h;
   f->text = m.text;
-  long long size = m.read && e.exists && e.regular ? HostFileSize(h) : -1;
-  if (size >= kMapFrom) {
-    if (const char* map = HostMapFile(h, static_cast<std::size_t>(size))) {
-      f->map = map;
-      f->map_size = static_cast<std::size_t>(size);
-      f->rbeg = 0;
-      f->rend = f->map_size;
-      f->offset = size;
-      if (f->text) {
-        const void* z = std::memchr(f->map, 26, f->map_size);
-        if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - f->map);
-      }
-    }
-  }
   return f;
 }
 
@@ -228,12 +210,17 @@ long TellFile(PlatformFile* f) {
 
 bool SeekFile(PlatformFile* f, long position) {
   if (!f || position < 0) return false;
-  if (f->map && static_cast<std::size_t>(position) <= f->map_size) {
-    f->rbeg = static_cast<std::size_t>(position);
-    f->at_ctrl_z = false;
-    return true;
+  // Back into the bytes read ahead (or on within them): nothing is read
+  // again. Not past a Ctrl-Z, which is then no longer the first one ahead.
+  long long start = BufferStart(f);
+  if (f->wbuf.empty() && position >= start && position <= f->offset) {
+    std::size_t at = static_cast<std::size_t>(position - start);
+    if (f->zpos == std::string::npos || at <= f->zpos) {
+      f->rbeg = at;
+      f->at_ctrl_z = false;
+      return true;
+    }
   }
-  if (f->map) DropReadAhead(f);
   if (!f->wbuf.empty()) FlushWrites(f);
   f->rbeg = f->rend = 0;
   f->zpos = std::string::npos;
@@ -246,7 +233,6 @@ bool SeekFile(PlatformFile* f, long position) {
 
 bool CloseFile(PlatformFile* f) {
   if (!f) return false;
-  Unmap(f);
   bool ok = f->wbuf.empty() || FlushWrites(f);
   ok = !f->failed && ok;
   if (!HostClose(f->handle)) ok = false;

@@ -73,6 +73,9 @@ const std::string& SectionLine(const RunState& run, const Section& section, int 
 }
 
 const std::size_t kBatch = 1 << 16;
+// Plain runs are handed on at most this long, so that the copy, and the
+// disk writes behind it, go on while the rest of the file is read.
+const long kRunChunk = 4 << 20;
 
 bool Flush(MergeFiles& files);
 
@@ -147,7 +150,7 @@ bool PassBytes(MergeFiles& files, long before, long after) {
   }
   files.run_end = after;
   files.open_line = false;
-  return true;
+  return files.run_end - files.run_begin < kRunChunk || FlushRun(files);
 }
 
 bool PassLine(MergeFiles& files, const std::string& line, long before, long after) {
@@ -228,7 +231,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
-    long plain_end = SkipPlainLines(files.ini, may_start);
+    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
     if (plain_end > before) {
       if (!PassBytes(files, before, plain_end)) return;
       before = plain_end;
@@ -365,6 +368,9 @@ int RunMergeSection(RunState& run, const Section& section) {
     PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
+  // The copy goes to the disk while it is made; the sync below then waits
+  // for its end only.
+  StreamFile(files.work);
 
   int add_first = MergeInfo(run, files, section, section.first + 2, association);
   AddInfo(run, files, add_first, section);
