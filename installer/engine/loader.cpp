@@ -1,4 +1,6 @@
 #include "installer/engine/loader.h"
+
+#include "installer/engine/answer.h"
 #include "installer/engine/text.h"
 
 #include <cctype>
@@ -84,5 +86,6 @@ int LoadInfo(RunState& run, const std::string& directory) {
   }
   CloseFile(file);
   run.last_section = static_cast<int>(run.sections.size()) - 1;
+  IndexLabels(run);
   return result;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Table sizes of the script format.
@@ -32,6 +33,10 @@ struct RunState {
   std::vector<std::string> lines;
   std::vector<Section> sections;
   int last_section = -1;  // index of the last record, -1 for none
+  // Each label, upper-cased, with the index of its first record: made once
+  // for records 0 to `labels_for` (IndexLabels).
+  std::unordered_map<std::string, int> labels;
+  int labels_for = -2;
 
   // Variables by one-character name; a null slot is empty.
   std::array<std::unique_ptr<std::string>, 256> vars;

@@ -347,6 +347,9 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
 }
 
 int RunMergeSection(RunState& run, const Section& section) {
+  // What the script showed before stays on the screen while a long copy
+  // runs.
+  FlushConsole();
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
