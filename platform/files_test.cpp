@@ -193,3 +193,93 @@ TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
     EXPECT_TRUE(CloseFile(f));
   }
 }
+
+TEST(Files, SeeksBackIntoTheReadAheadReadTheSameBytes) {
+  // The bytes read ahead serve a seek back; what a caller reads must be what
+  // a fresh open reads from there, across buffer ends and a Ctrl-Z.
+  Scratch s;
+  std::string disk;
+  std::vector<long> starts;
+  for (int i = 0; disk.size() < (700u << 10); ++i) {
+    starts.push_back(static_cast<long>(disk.size()));
+    disk += "line " + std::to_string(i) + std::string(i % 50, 'v') + (i % 3 ? "\r\n" : "\n");
+  }
+  starts.push_back(static_cast<long>(disk.size()));
+  disk +=
+      "z\x1a"
+      "after\r\n";
+  s.Write("seek.txt", disk);
+  UseDrives("C=" + s.root, s.root);
+  auto rest_from = [&](long at) {
+    PlatformFile* g = OpenFile("SEEK.TXT", "r");
+    EXPECT_TRUE(SeekFile(g, at));
+    std::string line, all;
+    while (ReadFileLine(g, 0, line)) all += line;
+    CloseFile(g);
+    return all;
+  };
+  PlatformFile* f = OpenFile("SEEK.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  for (std::size_t i = 0; i + 1 < starts.size(); i += 97) {
+    ASSERT_TRUE(SeekFile(f, starts[i]));
+    for (int n = 0; n < 200 && ReadFileLine(f, 0, line);) ++n;  // on, past a buffer end
+    long back = starts[i + 1];
+    ASSERT_TRUE(SeekFile(f, back));
+    EXPECT_EQ(TellFile(f), back);
+    std::string all;
+    while (ReadFileLine(f, 0, line)) all += line;
+    EXPECT_EQ(all, rest_from(back)) << back;
+  }
+  // Past the Ctrl-Z, reading goes on after it, as from a fresh open.
+  long past = static_cast<long>(disk.size()) - 7;
+  ASSERT_TRUE(SeekFile(f, past));
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, "after\n");
+  EXPECT_TRUE(CloseFile(f));
+}
+
+TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
+  Scratch s;
+  std::string disk;
+  for (int i = 0; disk.size() < (1u << 20); ++i) disk += "k" + std::to_string(i) + "=v\r\n";
+  s.Write("from.ini", disk);
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* from = OpenFile("FROM.INI", "r");
+  PlatformFile* to = OpenFile("TO.INI", "w");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  StreamFile(to);
+  std::string line, want;
+  ReadFileLine(from, 0, line);  // some bytes read ahead
+  struct Range {
+    long at, count;
+  } ranges[] = {{0, 10}, {5, 100000}, {300000, 700000}, {10, 0}, {1000, 5000}};
+  for (const Range& r : ranges) {
+    ASSERT_TRUE(CopyBytes(from, r.at, r.count, to));
+    ASSERT_TRUE(WriteBytes(to, "|", 1));
+    want += disk.substr(static_cast<std::size_t>(r.at), static_cast<std::size_t>(r.count)) + "|";
+  }
+  ASSERT_TRUE(ReadFileLine(from, 0, line));  // reading goes on where it was
+  EXPECT_EQ(line, "k1=v\n");
+  EXPECT_TRUE(SyncFile(to));
+  EXPECT_TRUE(CloseFile(to));
+  EXPECT_TRUE(CloseFile(from));
+  EXPECT_EQ(s.Read("TO.INI"), want);
+}
+
+TEST(Files, SkipPlainLinesPassesAPlainLineLongerThanTheBuffer) {
+  bool wanted[256] = {};
+  wanted[static_cast<unsigned char>('[')] = true;
+  Scratch s;
+  std::string longline(600000, 'x');
+  s.Write("long.ini", "a=1\r\n" + longline + "\r\n[x]\r\n");
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* f = OpenFile("LONG.INI", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(SkipPlainLines(f, wanted), static_cast<long>(5 + longline.size() + 2));
+  std::string line;
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, "[x]\n");
+  EXPECT_TRUE(CloseFile(f));
+}
