@@ -192,7 +192,7 @@ Row Repeat(const std::string& size, const std::string& folder,
 
 std::string MegabytesLabel(double mb) {
   char buf[32];
-  snprintf(buf, sizeof buf, mb < 1 ? "%.2f MB" : "%.0f MB", mb);
+  snprintf(buf, sizeof buf, mb < 1 ? "%.2f MB" : mb < 10 ? "%.1f MB" : "%.0f MB", mb);
   return buf;
 }
 
