@@ -10,7 +10,7 @@ namespace {
 
 // The host copies this much at a time, so that a streamed file's writes
 // start while the copy goes on.
-const std::size_t kCopyChunk = 4 << 20;
+const std::size_t kCopyChunk = 1 << 20;
 
 }  // namespace
 

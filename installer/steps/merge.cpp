@@ -75,7 +75,7 @@ const std::string& SectionLine(const RunState& run, const Section& section, int 
 const std::size_t kBatch = 1 << 16;
 // Plain runs are handed on at most this long, so that the copy, and the
 // disk writes behind it, go on while the rest of the file is read.
-const long kRunChunk = 4 << 20;
+const long kRunChunk = 1 << 20;
 
 bool Flush(MergeFiles& files);
 
