@@ -3,6 +3,7 @@
 // of any size: a seek back into the bytes read ahead reads nothing again.
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/drives.h"
@@ -146,23 +147,44 @@ bool ReadFileLine(PlatformFile* f, std::size_t limit, std::string& line) {
     }
     return !line.empty();
   }
+  // At most limit - 1 characters, a run at a time; a CR LF is one line
+  // feed, and it fits when its CR does.
   while (line.size() + 1 < limit) {
     if (f->rbeg == f->rend && !Fill(f)) break;
-    char c = ReadData(f)[f->rbeg];
-    if (f->text && c == 26) {
-      f->at_ctrl_z = true;
+    std::size_t end = f->rend;
+    if (f->zpos != std::string::npos) {
+      if (f->zpos == f->rbeg) {
+        f->at_ctrl_z = true;
+        break;
+      }
+      end = f->zpos;
+    }
+    std::size_t take = std::min(limit - 1 - line.size(), end - f->rbeg);
+    const char* begin = ReadData(f) + f->rbeg;
+    const char* nl = static_cast<const char*>(std::memchr(begin, '\n', take));
+    if (nl) {
+      std::size_t len = static_cast<std::size_t>(nl - begin);
+      line.append(begin, f->text && len > 0 && nl[-1] == '\r' ? len - 1 : len);
+      line += '\n';
+      f->rbeg += len + 1;
       break;
     }
-    if (f->text && c == '\r') {
-      if (f->rbeg + 1 == f->rend) Fill(f);
-      if (f->rbeg + 1 < f->rend && ReadData(f)[f->rbeg + 1] == '\n') {
-        f->rbeg += 1;  // CR LF is one line feed
-        continue;
-      }
+    if (!f->text || begin[take - 1] != '\r') {
+      line.append(begin, take);
+      f->rbeg += take;
+      continue;
     }
-    line += c;
+    // A CR last: the byte behind it decides.
+    line.append(begin, take - 1);
+    f->rbeg += take - 1;
+    if (f->rbeg + 1 == f->rend) Fill(f);
+    if (f->rbeg + 1 < f->rend && ReadData(f)[f->rbeg + 1] == '\n') {
+      line += '\n';
+      f->rbeg += 2;
+      break;
+    }
+    line += '\r';
     f->rbeg += 1;
-    if (c == '\n') break;
   }
   return !line.empty();
 }

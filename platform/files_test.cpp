@@ -283,3 +283,50 @@ TEST(Files, SkipPlainLinesPassesAPlainLineLongerThanTheBuffer) {
   EXPECT_EQ(line, "[x]\n");
   EXPECT_TRUE(CloseFile(f));
 }
+
+TEST(Files, LinesCutByALimitAreWhatACharacterByCharacterReadGives) {
+  // The reference: one character at a time, a CR right before a line feed
+  // dropped, a Ctrl-Z ending the text.
+  auto model = [](const std::string& disk, std::size_t limit) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    for (;;) {
+      std::string line;
+      bool z = false;
+      while (line.size() + 1 < limit && i < disk.size()) {
+        char c = disk[i];
+        if (c == 26) {
+          z = true;
+          break;
+        }
+        if (c == '\r' && i + 1 < disk.size() && disk[i + 1] == '\n') {
+          ++i;
+          continue;
+        }
+        line += c;
+        ++i;
+        if (c == '\n') break;
+      }
+      if (!line.empty()) out.push_back(line);
+      if (line.empty() || z) break;
+    }
+    return out;
+  };
+  Scratch s;
+  std::string disk;
+  unsigned seed = 7;
+  const char pieces[] = {'a', 'b', '\r', '\n', 'c', '\r', '\n', 'd'};
+  while (disk.size() < (600u << 10)) {
+    seed = seed * 1103515245u + 12345u;
+    disk += pieces[(seed >> 16) % sizeof pieces];
+    if ((seed >> 8) % 97 == 0) disk += std::string((seed >> 4) % 700, 'x');
+  }
+  disk +=
+      "end\r\x1a"
+      "hidden\r\n";
+  s.Write("cut.txt", disk);
+  UseDrives("C=" + s.root, s.root);
+  for (std::size_t limit : {2, 3, 80, 256, 70000}) {
+    EXPECT_EQ(ReadLines("CUT.TXT", "r", limit), model(disk, limit)) << limit;
+  }
+}
