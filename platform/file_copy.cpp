@@ -35,7 +35,9 @@ long SkipPlainLines(PlatformFile* f, const bool wanted[256], long most) {
     }
     f->rbeg = at;
     if (most > 0 && TellFile(f) - start >= most) break;
-    // A line cut by the end of the buffer is looked at again after a fill.
+    // A line cut by the end of the buffer is looked at again after a fill,
+    // unless it fills the buffer: the buffer does not grow.
+    if (cut && at == 0 && f->rend == f->rbuf.size()) break;
     if ((at < end && !cut) || f->zpos != std::string::npos || !Fill(f)) break;
   }
   return TellFile(f);

@@ -31,7 +31,8 @@ bool CloseFile(PlatformFile* file);
 
 // Passes over whole lines that need no look: each one's first byte is not
 // marked in `wanted` and it ends in CR LF on disk, so that it reads back as
-// it is written. Stops before any other line, a Ctrl-Z or the end, and once
+// it is written. Stops before any other line, a line longer than the read
+// buffer, a Ctrl-Z or the end, and once
 // it has passed `most` bytes or more (0: no bound). Returns the disk
 // position reached (where it started when no line was passed).
 long SkipPlainLines(PlatformFile* file, const bool wanted[256], long most = 0);

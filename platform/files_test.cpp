@@ -268,19 +268,27 @@ TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
   EXPECT_EQ(s.Read("TO.INI"), want);
 }
 
-TEST(Files, SkipPlainLinesPassesAPlainLineLongerThanTheBuffer) {
+TEST(Files, SkipPlainLinesPassesALineCutByTheBufferEndAndStopsAtALongerOne) {
   bool wanted[256] = {};
   wanted[static_cast<unsigned char>('[')] = true;
   Scratch s;
-  std::string longline(600000, 'x');
-  s.Write("long.ini", "a=1\r\n" + longline + "\r\n[x]\r\n");
+  // 200 KB lines: the second one is cut by the end of the first buffer.
+  std::string line200(200000, 'x'), line600(600000, 'y');
+  s.Write("long.ini",
+          "a=1\r\n" + line200 + "\r\n" + line200 + "\r\n[x]\r\n" + line600 + "\r\nb\r\n");
   UseDrives("C=" + s.root, s.root);
   PlatformFile* f = OpenFile("LONG.INI", "r");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(SkipPlainLines(f, wanted), static_cast<long>(5 + longline.size() + 2));
+  long header = static_cast<long>(5 + 2 * (line200.size() + 2));
+  EXPECT_EQ(SkipPlainLines(f, wanted), header);
   std::string line;
   ASSERT_TRUE(ReadFileLine(f, 0, line));
   EXPECT_EQ(line, "[x]\n");
+  // A line longer than the buffer is left to be read in pieces.
+  EXPECT_EQ(SkipPlainLines(f, wanted), header + 5);
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, line600 + "\n");
+  EXPECT_EQ(SkipPlainLines(f, wanted), header + 5 + static_cast<long>(line600.size() + 2 + 3));
   EXPECT_TRUE(CloseFile(f));
 }
 

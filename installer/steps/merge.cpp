@@ -1,6 +1,8 @@
 #include "installer/steps/merge.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
@@ -50,14 +52,6 @@ void TokenSpan(const std::string& line, std::size_t& begin, std::size_t& end) {
   while (begin < line.size() && TokenSeparator(line[begin])) ++begin;
   end = begin;
   while (end < line.size() && !TokenSeparator(line[end])) ++end;
-}
-
-// A line the association text may take the place of: its first token is
-// the line feed, or it has none.
-bool BlankLine(const std::string& line) {
-  std::size_t b, e;
-  TokenSpan(line, b, e);
-  return b == e || (e - b == 1 && line[b] == '\n');
 }
 
 const std::string kExtensions = "[EXTENSIONS";
@@ -153,43 +147,138 @@ bool PassBytes(MergeFiles& files, long before, long after) {
   return files.run_end - files.run_begin < kRunChunk || FlushRun(files);
 }
 
-bool PassLine(MergeFiles& files, const std::string& line, long before, long after) {
-  bool ends = line.back() == '\n';
-  long size = static_cast<long>(line.size());
-  if (after - before != (ends ? size + 1 : size)) return PutLine(files, line);
-  if (!PassBytes(files, before, after)) return false;
-  files.open_line = !ends;
+// A line is read a piece at a time: the copy holds at most this much of it,
+// and copies a longer line as it lies on the disk.
+const std::size_t kHeadLimit = 1 << 18;
+// The most of a key or a token that is kept: longer than any name it is
+// compared with (a script line holds 255 characters).
+const std::size_t kKeep = 256;
+
+// One INI line as the copy sees it: where it lies, and the parts of it that
+// the copy's tests look at.
+struct IniLine {
+  std::string head;            // as ReadFileLine gives it, at most kHeadLimit - 1 characters
+  long before = 0, after = 0;  // where it lies on the disk
+  long size = 0;               // its length as read, the line feed included
+  bool ends = false;           // it has a line feed
+  std::string key;             // the first kKeep characters of its key (KeySpan)
+  std::size_t key_size = 0;
+  std::string token;  // the first kKeep characters of its first token (TokenSpan)
+  std::size_t token_size = 0;
+  bool header = false;  // IsHeaderLine
+};
+
+// The parts of a line longer than its head, gathered piece by piece by the
+// rules of KeySpan, TokenSpan and IsHeaderLine.
+struct LongLook {
+  int key = 0, token = 0;  // 0 before it, 1 in it, 2 past it
+  bool blanks = true;      // only spaces and tabs so far
+};
+
+void LookAt(IniLine& line, LongLook& look, const std::string& piece) {
+  for (char c : piece) {
+    if (look.key == 0 && c != ']') look.key = 1;
+    if (look.key == 1) {
+      if (c == ']') {
+        look.key = 2;
+      } else if (line.key_size++ < kKeep) {
+        line.key += c;
+      }
+    }
+    if (look.token == 0 && !TokenSeparator(c)) look.token = 1;
+    if (look.token == 1) {
+      if (TokenSeparator(c)) {
+        look.token = 2;
+      } else if (line.token_size++ < kKeep) {
+        line.token += c;
+      }
+    }
+    if (look.blanks && c != ' ' && c != '\t') {
+      look.blanks = false;
+      line.header = c == '[';
+    }
+    bool key_known = look.key == 2 || line.key_size > kKeep;
+    bool token_known = look.token == 2 || line.token_size > kKeep;
+    if (key_known && token_known && !look.blanks) return;
+  }
+}
+
+// Reads one INI line. False at the end of the file.
+bool ReadIniLine(MergeFiles& files, IniLine& line) {
+  line.before = TellFile(files.ini);
+  if (!ReadFileLine(files.ini, kHeadLimit, line.head)) return false;
+  line.size = static_cast<long>(line.head.size());
+  line.ends = line.head.back() == '\n';
+  bool more = !line.ends && line.head.size() + 1 == kHeadLimit;
+  if (!more) {
+    std::size_t b, e;
+    KeySpan(line.head, b, e);
+    line.key.assign(line.head, b, std::min(e - b, kKeep));
+    line.key_size = e - b;
+    TokenSpan(line.head, b, e);
+    line.token.assign(line.head, b, std::min(e - b, kKeep));
+    line.token_size = e - b;
+    line.header = IsHeaderLine(line.head);
+  } else {
+    line.key.clear();
+    line.token.clear();
+    line.key_size = line.token_size = 0;
+    line.header = false;
+    LongLook look;
+    LookAt(line, look, line.head);
+    std::string rest;
+    while (more && ReadFileLine(files.ini, kHeadLimit, rest)) {
+      LookAt(line, look, rest);
+      line.size += static_cast<long>(rest.size());
+      line.ends = rest.back() == '\n';
+      more = !line.ends && rest.size() + 1 == kHeadLimit;
+    }
+  }
+  line.after = TellFile(files.ini);
   return true;
+}
+
+// Is the key, or the token, `upper` (already upper-cased) when upper-cased?
+bool PartIs(const std::string& part, std::size_t size, const std::string& upper) {
+  return size == upper.size() && SpanIs(part, 0, size, upper);
+}
+
+bool PassLine(MergeFiles& files, const IniLine& line) {
+  if (line.after - line.before == (line.ends ? line.size + 1 : line.size)) {
+    if (!PassBytes(files, line.before, line.after)) return false;
+    files.open_line = !line.ends;
+    return true;
+  }
+  if (line.size == static_cast<long>(line.head.size())) return PutLine(files, line.head);
+  // Only a bare line feed makes a line differ from its bytes on the disk:
+  // a long one goes out as those bytes, then CR LF.
+  return PassBytes(files, line.before, line.after - 1) && Put(files, "\n");
 }
 
 // The lines of one [EXTENSIONS] section after its header: VLQ lines left
 // out, the association text in place of the blank line that ends the
 // section, or after its last line when that holds a key.
 void CopyExtensions(MergeFiles& files, const std::string& association) {
-  std::string line, kept;
+  IniLine line, kept;
   bool have_kept = false;
-  long kept_before = 0, kept_after = 0;
   for (;;) {
-    long before = TellFile(files.ini);
-    if (!ReadFileLine(files.ini, 0, line)) break;
-    long after = TellFile(files.ini);
-    std::size_t b, e;
-    TokenSpan(line, b, e);
-    if (b < e && line[b] == '[') {
-      SeekFile(files.ini, before);  // the copy reads this header again
+    if (!ReadIniLine(files, line)) break;
+    if (line.token_size > 0 && line.token[0] == '[') {
+      SeekFile(files.ini, line.before);  // the copy reads this header again
       break;
     }
-    if (SpanIs(line, b, e, kVlq)) continue;
+    if (PartIs(line.token, line.token_size, kVlq)) continue;
     // The newest kept line is held back until the next one shows that it
     // is not the last.
-    if (have_kept && !PassLine(files, kept, kept_before, kept_after)) return;
-    kept.swap(line);
+    if (have_kept && !PassLine(files, kept)) return;
+    std::swap(kept, line);
     have_kept = true;
-    kept_before = before;
-    kept_after = after;
   }
-  if (have_kept && !BlankLine(kept)) {
-    if (!PassLine(files, kept, kept_before, kept_after)) return;
+  // A line the association text may take the place of: its first token
+  // is the line feed, or it has none.
+  bool blank = kept.token_size == 0 || (kept.token_size == 1 && kept.token[0] == '\n');
+  if (have_kept && !blank) {
+    if (!PassLine(files, kept)) return;
   }
   // The association text starts a line of its own.
   if (files.open_line && !Put(files, "\n")) return;
@@ -201,12 +290,11 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
 // Reads and drops the lines of an erased section, up to the next header,
 // which is left to be read again.
 void DropSection(MergeFiles& files) {
-  std::string line;
+  IniLine line;
   for (;;) {
-    long before = TellFile(files.ini);
-    if (!ReadFileLine(files.ini, 0, line)) return;
-    if (IsHeaderLine(line)) {
-      SeekFile(files.ini, before);
+    if (!ReadIniLine(files, line)) return;
+    if (line.header) {
+      SeekFile(files.ini, line.before);
       return;
     }
   }
@@ -226,27 +314,21 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     }
   }
   may_start[static_cast<unsigned char>(']')] = true;
-  std::string line;
+  IniLine line;
   for (;;) {
     long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
     long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
-    if (plain_end > before) {
-      if (!PassBytes(files, before, plain_end)) return;
-      before = plain_end;
-    }
-    if (files.failed || !ReadFileLine(files.ini, 0, line)) break;
-    long after = TellFile(files.ini);
-    if (!may_start[static_cast<unsigned char>(line[0])]) {
-      if (!PassLine(files, line, before, after)) return;
+    if (plain_end > before && !PassBytes(files, before, plain_end)) return;
+    if (files.failed || !ReadIniLine(files, line)) break;
+    if (!may_start[static_cast<unsigned char>(line.head[0])]) {
+      if (!PassLine(files, line)) return;
       continue;
     }
-    std::size_t b, e;
-    KeySpan(line, b, e);
     bool erased = false;
     for (const std::string& name : files.erase) {
-      if (SpanIs(line, b, e, name)) {
+      if (PartIs(line.key, line.key_size, name)) {
         erased = true;
         break;
       }
@@ -255,8 +337,8 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       DropSection(files);
       continue;
     }
-    if (!PassLine(files, line, before, after)) return;
-    if (SpanIs(line, b, e, kExtensions)) CopyExtensions(files, association);
+    if (!PassLine(files, line)) return;
+    if (PartIs(line.key, line.key_size, kExtensions)) CopyExtensions(files, association);
   }
 }
 
