@@ -8,7 +8,7 @@
 //   installer_bench [case...] [--scale=F] [--rounds=N] [--dir=FOLDER]
 //                   [--installer=PATH]
 //
-// Cases: merge mixed erased goto md answer console script (all when none is
+// Cases: merge mixed longline erased goto md answer console script (all when none is
 // named). Each runs at three sizes, ten times apart; --scale multiplies
 // them (merge: 5, 50 and 500 MB at scale 1). The growth column is the time
 // at a size divided by the time at the size ten times smaller: linear is
@@ -286,6 +286,42 @@ void MergeCase(bool bare_lf) {
   Shell("rm -rf '" + folder + "'");
 }
 
+// --- One long line --------------------------------------------------------------
+
+// A WIN.INI that is one line, ending in a bare line feed, which the copy
+// must look at (it starts with '[').
+void LongLineCase() {
+  std::string folder = Folder("longline");
+  WriteScript(folder, kMergeScript);
+  std::string ini = folder + "/WIN.INI", bak = folder + "/WIN.BAK";
+  std::vector<Row> rows;
+  for (double mb : {5.0, 50.0, 500.0}) {
+    mb *= g_scale;
+    {
+      Writer w(ini);
+      w.Put("[Long");
+      std::string piece(1 << 16, 'x');
+      for (double size = 0; size < mb * 1e6; size += piece.size()) w.Put(piece);
+      w.Put("\n");
+    }
+    std::vector<double> times;
+    Row row;
+    row.size = MegabytesLabel(mb);
+    for (int i = 0; i < g_rounds; ++i) {
+      sync();
+      Run r = Installer(folder);
+      times.push_back(r.seconds);
+      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
+      row.calls = r.calls;
+      rename(bak.c_str(), ini.c_str());
+    }
+    row.seconds = Median(times);
+    rows.push_back(row);
+  }
+  PrintTable("[MERGE] of a WIN.INI that is one line", {}, rows);
+  Shell("rm -rf '" + folder + "'");
+}
+
 // --- Erased sections -------------------------------------------------------------
 
 // A WIN.INI made of short erased sections: each one drops and seeks back.
@@ -449,6 +485,8 @@ int main(int argc, char** argv) {
       MergeCase(false);
     } else if (c == "mixed") {
       MergeCase(true);
+    } else if (c == "longline") {
+      LongLineCase();
     } else if (c == "erased") {
       ErasedCase();
     } else if (c == "goto") {
