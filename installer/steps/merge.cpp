@@ -161,7 +161,9 @@ struct IniLine {
   long before = 0, after = 0;  // where it lies on the disk
   long size = 0;               // its length as read, the line feed included
   bool ends = false;           // it has a line feed
-  std::string key;             // the first kKeep characters of its key (KeySpan)
+  bool whole = true;           // the head is the whole line
+  // A longer line's parts that the tests look at:
+  std::string key;  // the first kKeep characters of its key (KeySpan)
   std::size_t key_size = 0;
   std::string token;  // the first kKeep characters of its first token (TokenSpan)
   std::size_t token_size = 0;
@@ -210,16 +212,8 @@ bool ReadIniLine(MergeFiles& files, IniLine& line) {
   line.size = static_cast<long>(line.head.size());
   line.ends = line.head.back() == '\n';
   bool more = !line.ends && line.head.size() + 1 == kHeadLimit;
-  if (!more) {
-    std::size_t b, e;
-    KeySpan(line.head, b, e);
-    line.key.assign(line.head, b, std::min(e - b, kKeep));
-    line.key_size = e - b;
-    TokenSpan(line.head, b, e);
-    line.token.assign(line.head, b, std::min(e - b, kKeep));
-    line.token_size = e - b;
-    line.header = IsHeaderLine(line.head);
-  } else {
+  line.whole = !more;
+  if (more) {
     line.key.clear();
     line.token.clear();
     line.key_size = line.token_size = 0;
@@ -243,6 +237,27 @@ bool PartIs(const std::string& part, std::size_t size, const std::string& upper)
   return size == upper.size() && SpanIs(part, 0, size, upper);
 }
 
+bool KeyIs(const IniLine& line, const std::string& upper) {
+  if (!line.whole) return PartIs(line.key, line.key_size, upper);
+  std::size_t b, e;
+  KeySpan(line.head, b, e);
+  return SpanIs(line.head, b, e, upper);
+}
+
+bool Header(const IniLine& line) { return line.whole ? IsHeaderLine(line.head) : line.header; }
+
+// The first token, as its first kKeep characters and its length.
+std::size_t Token(const IniLine& line, std::string& token) {
+  if (!line.whole) {
+    token = line.token;
+    return line.token_size;
+  }
+  std::size_t b, e;
+  TokenSpan(line.head, b, e);
+  token.assign(line.head, b, std::min(e - b, kKeep));
+  return e - b;
+}
+
 bool PassLine(MergeFiles& files, const IniLine& line) {
   if (line.after - line.before == (line.ends ? line.size + 1 : line.size)) {
     if (!PassBytes(files, line.before, line.after)) return false;
@@ -260,14 +275,16 @@ bool PassLine(MergeFiles& files, const IniLine& line) {
 // section, or after its last line when that holds a key.
 void CopyExtensions(MergeFiles& files, const std::string& association) {
   IniLine line, kept;
+  std::string token;
   bool have_kept = false;
   for (;;) {
     if (!ReadIniLine(files, line)) break;
-    if (line.token_size > 0 && line.token[0] == '[') {
+    std::size_t token_size = Token(line, token);
+    if (token_size > 0 && token[0] == '[') {
       SeekFile(files.ini, line.before);  // the copy reads this header again
       break;
     }
-    if (PartIs(line.token, line.token_size, kVlq)) continue;
+    if (PartIs(token, token_size, kVlq)) continue;
     // The newest kept line is held back until the next one shows that it
     // is not the last.
     if (have_kept && !PassLine(files, kept)) return;
@@ -276,7 +293,8 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   }
   // A line the association text may take the place of: its first token
   // is the line feed, or it has none.
-  bool blank = kept.token_size == 0 || (kept.token_size == 1 && kept.token[0] == '\n');
+  std::size_t kept_size = Token(kept, token);
+  bool blank = kept_size == 0 || (kept_size == 1 && token[0] == '\n');
   if (have_kept && !blank) {
     if (!PassLine(files, kept)) return;
   }
@@ -293,7 +311,7 @@ void DropSection(MergeFiles& files) {
   IniLine line;
   for (;;) {
     if (!ReadIniLine(files, line)) return;
-    if (line.header) {
+    if (Header(line)) {
       SeekFile(files.ini, line.before);
       return;
     }
@@ -328,7 +346,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     }
     bool erased = false;
     for (const std::string& name : files.erase) {
-      if (PartIs(line.key, line.key_size, name)) {
+      if (KeyIs(line, name)) {
         erased = true;
         break;
       }
@@ -338,7 +356,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       continue;
     }
     if (!PassLine(files, line)) return;
-    if (PartIs(line.key, line.key_size, kExtensions)) CopyExtensions(files, association);
+    if (KeyIs(line, kExtensions)) CopyExtensions(files, association);
   }
 }
 
