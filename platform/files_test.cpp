@@ -103,7 +103,7 @@ TEST(DurableReplacement, SyncFileWritesBufferedBytes) {
 }
 
 TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
-  // Large files are read through a map; what a caller sees must not change.
+  // Large files are read a buffer at a time; what a caller sees must not change.
   Scratch s;
   std::string disk, lf;
   std::vector<std::string> want;
@@ -168,7 +168,7 @@ TEST(Files, AReadErrorIsNotTheEndOfTheFile) {
 TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
   bool wanted[256] = {};
   wanted[static_cast<unsigned char>('[')] = true;
-  for (std::size_t pad : {std::size_t{0}, std::size_t{3} << 20}) {  // read, and mapped
+  for (std::size_t pad : {std::size_t{0}, std::size_t{3} << 20}) {  // one buffer, and many
     SCOPED_TRACE(pad);
     Scratch s;
     std::string head(pad, 'x');
