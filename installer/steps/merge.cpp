@@ -1,11 +1,11 @@
 #include "installer/steps/merge.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ini_line.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 
@@ -25,33 +25,6 @@ bool Keyword(const std::string& line, const char* word, std::string& rest) {
   }
   rest = colon == std::string::npos ? std::string() : line.substr(colon + 1);
   return true;
-}
-
-// Where the key of an INI line lies: [begin, end).
-void KeySpan(const std::string& line, std::size_t& begin, std::size_t& end) {
-  begin = 0;
-  while (begin < line.size() && line[begin] == ']') ++begin;
-  const char* p =
-      static_cast<const char*>(std::memchr(line.data() + begin, ']', line.size() - begin));
-  end = p ? static_cast<std::size_t>(p - line.data()) : line.size();
-}
-
-// Does the span equal `upper` (already upper-cased) when upper-cased?
-bool SpanIs(const std::string& line, std::size_t begin, std::size_t end, const std::string& upper) {
-  if (end - begin != upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (UpperChar(line[begin + i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-bool TokenSeparator(char c) { return c == ' ' || c == '=' || c == '\t' || c == ']'; }
-
-void TokenSpan(const std::string& line, std::size_t& begin, std::size_t& end) {
-  begin = 0;
-  while (begin < line.size() && TokenSeparator(line[begin])) ++begin;
-  end = begin;
-  while (end < line.size() && !TokenSeparator(line[end])) ++end;
 }
 
 const std::string kExtensions = "[EXTENSIONS";
@@ -147,117 +120,6 @@ bool PassBytes(MergeFiles& files, long before, long after) {
   return files.run_end - files.run_begin < kRunChunk || FlushRun(files);
 }
 
-// A line is read a piece at a time: the copy holds at most this much of it,
-// and copies a longer line as it lies on the disk.
-const std::size_t kHeadLimit = 1 << 18;
-// The most of a key or a token that is kept: longer than any name it is
-// compared with (a script line holds 255 characters).
-const std::size_t kKeep = 256;
-
-// One INI line as the copy sees it: where it lies, and the parts of it that
-// the copy's tests look at.
-struct IniLine {
-  std::string head;            // as ReadFileLine gives it, at most kHeadLimit - 1 characters
-  long before = 0, after = 0;  // where it lies on the disk
-  long size = 0;               // its length as read, the line feed included
-  bool ends = false;           // it has a line feed
-  bool whole = true;           // the head is the whole line
-  // A longer line's parts that the tests look at:
-  std::string key;  // the first kKeep characters of its key (KeySpan)
-  std::size_t key_size = 0;
-  std::string token;  // the first kKeep characters of its first token (TokenSpan)
-  std::size_t token_size = 0;
-  bool header = false;  // IsHeaderLine
-};
-
-// The parts of a line longer than its head, gathered piece by piece by the
-// rules of KeySpan, TokenSpan and IsHeaderLine.
-struct LongLook {
-  int key = 0, token = 0;  // 0 before it, 1 in it, 2 past it
-  bool blanks = true;      // only spaces and tabs so far
-};
-
-void LookAt(IniLine& line, LongLook& look, const std::string& piece) {
-  for (char c : piece) {
-    if (look.key == 0 && c != ']') look.key = 1;
-    if (look.key == 1) {
-      if (c == ']') {
-        look.key = 2;
-      } else if (line.key_size++ < kKeep) {
-        line.key += c;
-      }
-    }
-    if (look.token == 0 && !TokenSeparator(c)) look.token = 1;
-    if (look.token == 1) {
-      if (TokenSeparator(c)) {
-        look.token = 2;
-      } else if (line.token_size++ < kKeep) {
-        line.token += c;
-      }
-    }
-    if (look.blanks && c != ' ' && c != '\t') {
-      look.blanks = false;
-      line.header = c == '[';
-    }
-    bool key_known = look.key == 2 || line.key_size > kKeep;
-    bool token_known = look.token == 2 || line.token_size > kKeep;
-    if (key_known && token_known && !look.blanks) return;
-  }
-}
-
-// Reads one INI line. False at the end of the file.
-bool ReadIniLine(MergeFiles& files, IniLine& line) {
-  line.before = TellFile(files.ini);
-  if (!ReadFileLine(files.ini, kHeadLimit, line.head)) return false;
-  line.size = static_cast<long>(line.head.size());
-  line.ends = line.head.back() == '\n';
-  bool more = !line.ends && line.head.size() + 1 == kHeadLimit;
-  line.whole = !more;
-  if (more) {
-    line.key.clear();
-    line.token.clear();
-    line.key_size = line.token_size = 0;
-    line.header = false;
-    LongLook look;
-    LookAt(line, look, line.head);
-    std::string rest;
-    while (more && ReadFileLine(files.ini, kHeadLimit, rest)) {
-      LookAt(line, look, rest);
-      line.size += static_cast<long>(rest.size());
-      line.ends = rest.back() == '\n';
-      more = !line.ends && rest.size() + 1 == kHeadLimit;
-    }
-  }
-  line.after = TellFile(files.ini);
-  return true;
-}
-
-// Is the key, or the token, `upper` (already upper-cased) when upper-cased?
-bool PartIs(const std::string& part, std::size_t size, const std::string& upper) {
-  return size == upper.size() && SpanIs(part, 0, size, upper);
-}
-
-bool KeyIs(const IniLine& line, const std::string& upper) {
-  if (!line.whole) return PartIs(line.key, line.key_size, upper);
-  std::size_t b, e;
-  KeySpan(line.head, b, e);
-  return SpanIs(line.head, b, e, upper);
-}
-
-bool Header(const IniLine& line) { return line.whole ? IsHeaderLine(line.head) : line.header; }
-
-// The first token, as its first kKeep characters and its length.
-std::size_t Token(const IniLine& line, std::string& token) {
-  if (!line.whole) {
-    token = line.token;
-    return line.token_size;
-  }
-  std::size_t b, e;
-  TokenSpan(line.head, b, e);
-  token.assign(line.head, b, std::min(e - b, kKeep));
-  return e - b;
-}
-
 bool PassLine(MergeFiles& files, const IniLine& line) {
   if (line.after - line.before == (line.ends ? line.size + 1 : line.size)) {
     if (!PassBytes(files, line.before, line.after)) return false;
@@ -278,8 +140,8 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   std::string token;
   bool have_kept = false;
   for (;;) {
-    if (!ReadIniLine(files, line)) break;
-    std::size_t token_size = Token(line, token);
+    if (!ReadIniLine(files.ini, line)) break;
+    std::size_t token_size = LineToken(line, token);
     if (token_size > 0 && token[0] == '[') {
       SeekFile(files.ini, line.before);  // the copy reads this header again
       break;
@@ -293,7 +155,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   }
   // A line the association text may take the place of: its first token
   // is the line feed, or it has none.
-  std::size_t kept_size = Token(kept, token);
+  std::size_t kept_size = LineToken(kept, token);
   bool blank = kept_size == 0 || (kept_size == 1 && token[0] == '\n');
   if (have_kept && !blank) {
     if (!PassLine(files, kept)) return;
@@ -310,8 +172,8 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
 void DropSection(MergeFiles& files) {
   IniLine line;
   for (;;) {
-    if (!ReadIniLine(files, line)) return;
-    if (Header(line)) {
+    if (!ReadIniLine(files.ini, line)) return;
+    if (LineIsHeader(line)) {
       SeekFile(files.ini, line.before);
       return;
     }
@@ -339,7 +201,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     // they are.
     long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
     if (plain_end > before && !PassBytes(files, before, plain_end)) return;
-    if (files.failed || !ReadIniLine(files, line)) break;
+    if (files.failed || !ReadIniLine(files.ini, line)) break;
     if (!may_start[static_cast<unsigned char>(line.head[0])]) {
       if (!PassLine(files, line)) return;
       continue;
@@ -389,23 +251,6 @@ bool EraseLine(const std::string& line, std::string& name) {
 }
 
 bool AddLine(const std::string& line, std::string& text) { return Keyword(line, "ADD", text); }
-
-std::string IniKey(const std::string& line) {
-  std::size_t b, e;
-  KeySpan(line, b, e);
-  return UpperText(line.substr(b, e - b));
-}
-
-std::string FirstToken(const std::string& line) {
-  std::size_t b, e;
-  TokenSpan(line, b, e);
-  return UpperText(line.substr(b, e - b));
-}
-
-bool IsHeaderLine(const std::string& line) {
-  std::size_t i = line.find_first_not_of(" \t");
-  return i != std::string::npos && line[i] == '[';
-}
 
 int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int first,
               const std::string& association) {
