@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     }
   }
   if (cases.empty())
-    cases = {"merge", "mixed", "erased", "goto", "md", "answer", "console", "script"};
+    cases = {"merge", "mixed", "longline", "erased", "goto", "md", "answer", "console", "script"};
   printf("installer: %s\nfolder: %s, %d rounds, scale %g\n", g_installer.c_str(), g_dir.c_str(),
          g_rounds, g_scale);
   for (const std::string& c : cases) {
