@@ -189,6 +189,7 @@ int StopPath(RunState& run) {
   LogPifFixUp(run, PifFixUp(VarValue(run, 'A'), VarValue(run, 'B')));
   run.lines.clear();
   run.sections.clear();
+  run.labels.clear();
   run.last_section = -1;
   for (std::unique_ptr<std::string>& slot : run.vars) slot.reset();
   return 0;

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/host.h"
 
 int RunCommand(const std::string& line) {
-  // Everything written so far is already out: PutText does not buffer.
+  // The command's output comes after everything written so far.
+  FlushConsole();
   std::vector<std::string> programs;
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec) programs.push_back(comspec);

@@ -3,6 +3,8 @@
 // 255-character cut of a typed line. The terminal itself is the host's.
 #include "platform/console.h"
 
+#include <cstdlib>
+
 #include "platform/cp437.h"
 #include "platform/host.h"
 
@@ -20,6 +22,12 @@ std::string g_inbuf;
 bool g_in_eof = false;
 
 const std::size_t kLineLimit = 255;
+
+// Text for standard output not yet written. It is gathered, and written
+// before a key or a line is read, the cursor is used, a command starts or
+// the program ends, and whenever much has come together.
+std::string g_pending;
+const std::size_t kGatherLimit = 1 << 16;
 
 // Next line of a non-terminal input (or of the test input), without its line
 // end and a CR before it. False when the input has ended.
@@ -64,15 +72,28 @@ bool NextInputLine(std::string& line) {
 
 }  // namespace
 
+void FlushConsole() {
+  if (g_pending.empty()) return;
+  HostWriteOut(g_pending.data(), g_pending.size());
+  g_pending.clear();
+}
+
 void StartConsole() {
   HostConsoleStart(g_in_tty, g_out_tty, g_utf8);
   g_inbuf.clear();
   g_in_eof = false;
+  static bool flush_at_exit = false;
+  if (!flush_at_exit) std::atexit(FlushConsole);
+  flush_at_exit = true;
 }
 
-void StopConsole() { HostConsoleStop(); }
+void StopConsole() {
+  FlushConsole();
+  HostConsoleStop();
+}
 
 void ConsoleRedirect(std::string* output, std::string* input) {
+  FlushConsole();
   g_redirect_out = output;
   g_redirect_in = input;
 }
@@ -81,25 +102,28 @@ void ClearScreen() {
   if (g_redirect_out) {
     *g_redirect_out += '\f';
   } else if (g_out_tty) {
+    FlushConsole();
     HostTerminalClear();
   } else {
-    HostWriteOut("\f", 1);
+    g_pending += '\f';
   }
 }
 
 void PutText(const std::string& text) {
   if (g_redirect_out) {
     *g_redirect_out += text;
-  } else if (g_out_tty && g_utf8) {
-    std::string out;
-    AppendCp437AsUtf8(text, out);
-    HostWriteOut(out.data(), out.size());
-  } else {
-    HostWriteOut(text.data(), text.size());
+    return;
   }
+  if (g_out_tty && g_utf8) {
+    AppendCp437AsUtf8(text, g_pending);
+  } else {
+    g_pending += text;
+  }
+  if (g_pending.size() >= kGatherLimit) FlushConsole();
 }
 
 int ReadKey() {
+  FlushConsole();
   if (g_redirect_in || !g_in_tty) {
     std::string line;
     if (!NextInputLine(line)) return -1;
@@ -109,6 +133,7 @@ int ReadKey() {
 }
 
 bool ReadLine(std::string& line) {
+  FlushConsole();
   line.clear();
   if (g_redirect_in || !g_in_tty) {
     if (!NextInputLine(line)) return false;
@@ -122,10 +147,12 @@ bool ReadLine(std::string& line) {
 void GetCursor(int& row, int& column) {
   row = column = 0;
   if (g_redirect_out || !g_out_tty) return;
+  FlushConsole();
   HostTerminalGetCursor(row, column);
 }
 
 void SetCursor(int row, int column) {
   if (g_redirect_out || !g_out_tty) return;
+  FlushConsole();
   HostTerminalSetCursor(row, column);
 }

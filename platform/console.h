@@ -7,8 +7,11 @@
 #include <string>
 
 void ClearScreen();
-// Writes the bytes; shown at once.
+// Writes the bytes: gathered, and shown before the next key or line is
+// read, the cursor is used, a command starts or the program ends.
 void PutText(const std::string& text);
+// Shows the gathered text now.
+void FlushConsole();
 // One key: its character code, 0 for a key without a character, -1 when the
 // input has ended.
 int ReadKey();

@@ -17,20 +17,28 @@ struct PlatformFile {
   long long offset = 0;    // the handle's position on disk
   std::vector<char> rbuf;  // bytes read ahead: [rbeg, rend) lie before offset
   std::size_t rbeg = 0, rend = 0;
-  // A large file that is read is mapped instead: the map is then the
-  // read-ahead buffer, from the start of the file to its end.
-  const char* map = nullptr;
-  std::size_t map_size = 0;
-  std::size_t zpos = std::string::npos;  // a Ctrl-Z among them (text mode)
+  std::size_t zpos = std::string::npos;  // the first Ctrl-Z in rbuf (text mode)
   std::string wbuf;                      // bytes to be written at offset
+  // A streamed file is sent to the disk as it is written; the bytes before
+  // `written_back` are on their way.
+  bool stream = false;
+  long long written_back = 0;
 };
 
 // Writes bytes at the handle's position; false when not all went out.
 bool WriteOut(PlatformFile* f, const char* data, std::size_t size);
 // Writes the buffered bytes.
 bool FlushWrites(PlatformFile* f);
-// The bytes read ahead, from the buffer or the map.
-inline const char* ReadData(const PlatformFile* f) { return f->map ? f->map : f->rbuf.data(); }
+// For a streamed file: starts the disk writes of what was written since the
+// last start, once that is enough to be worth it (`all`: whatever there is).
+void WriteBack(PlatformFile* f, bool all);
+// The bytes read ahead.
+inline const char* ReadData(const PlatformFile* f) { return f->rbuf.data(); }
+// The disk position of the buffer's first byte: the buffer holds the bytes
+// [BufferStart, offset) when nothing waits to be written.
+inline long long BufferStart(const PlatformFile* f) {
+  return f->offset - static_cast<long long>(f->rend);
+}
 // Drops read-ahead bytes so that the handle stands at the logical position
 // again (before a write, or a seek).
 void DropReadAhead(PlatformFile* f);

@@ -1,8 +1,7 @@
-// Open files on POSIX hosts: descriptors, with a map and the kernel's copy
-// as fast paths.
+// Open files on POSIX hosts: descriptors, with the kernel's copy and early
+// writeback as fast paths.
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,12 +67,11 @@ long long HostFileSize(HostHandle h) {
   return st.st_size;
 }
 
-const char* HostMapFile(HostHandle h, std::size_t size) {
-  void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, static_cast<int>(h), 0);
-  return map == MAP_FAILED ? nullptr : static_cast<const char*>(map);
+void HostStartWriteBack(HostHandle h, long long position, long long size) {
+  // Only a hint: when it fails, the final fsync does all the work.
+  sync_file_range(static_cast<int>(h), static_cast<off_t>(position), static_cast<off_t>(size),
+                  SYNC_FILE_RANGE_WRITE);
 }
-
-void HostUnmapFile(const char* map, std::size_t size) { munmap(const_cast<char*>(map), size); }
 
 long HostCopyRange(HostHandle from, long long* position, HostHandle to, std::size_t count) {
   off_t in = static_cast<off_t>(*position);

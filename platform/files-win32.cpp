@@ -1,6 +1,6 @@
 // Open files on Windows: file handles opened with full sharing, so that the
-// durable replacement can rename a file that is still open elsewhere; a map
-// of a large file as the fast path. The kernel copy is declined.
+// durable replacement can rename a file that is still open elsewhere. The
+// kernel copy and early writeback are declined.
 #include <windows.h>
 
 #include "platform/host.h"
@@ -90,16 +90,7 @@ long long HostFileSize(HostHandle h) {
   return size.QuadPart;
 }
 
-const char* HostMapFile(HostHandle h, std::size_t size) {
-  if (size == 0) return nullptr;
-  HANDLE mapping = CreateFileMappingW(H(h), nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (!mapping) return nullptr;
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
-  // The view keeps the mapping alive.
-  CloseHandle(mapping);
-  return static_cast<const char*>(view);
-}
-
-void HostUnmapFile(const char* map, std::size_t) { UnmapViewOfFile(map); }
+// Windows starts no early writeback on request; the final flush writes all.
+void HostStartWriteBack(HostHandle, long long, long long) {}
 
 long HostCopyRange(HostHandle, long long*, HostHandle, std::size_t) { return -1; }

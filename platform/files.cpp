@@ -1,7 +1,9 @@
-// Buffered files over the host's handles: a read-ahead buffer (or a map of a
-// large file), a write buffer, and text mode's CR LF and Ctrl-Z.
+// Buffered files over the host's handles: a read-ahead buffer, a write
+// buffer, and text mode's CR LF and Ctrl-Z. Memory stays the same for a file
+// of any size: a seek back into the bytes read ahead reads nothing again.
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/drives.h"
@@ -11,8 +13,8 @@ namespace {
 
 const std::size_t kFileBuffer = 1 << 16;
 const std::size_t kReadBuffer = 1 << 18;
-// Reading a large file through a map saves copying it into the process.
-const long long kMapFrom = 1 << 20;
+// A streamed file's disk writes are started a megabyte at a time.
+const long long kWriteBackFrom = 1 << 20;
 
 struct FileMode {
   bool read = false, write = false, create = false, text = true;
@@ -37,21 +39,21 @@ bool ParseMode(const char* mode, FileMode& m) {
   return true;
 }
 
-// Gives up the mapping: reading goes on through the handle.
-void Unmap(PlatformFile* f) {
-  if (!f->map) return;
-  HostUnmapFile(f->map, f->map_size);
-  f->map = nullptr;
-  f->map_size = 0;
-}
-
 }  // namespace
 
 bool WriteOut(PlatformFile* f, const char* data, std::size_t size) {
   std::size_t done = HostWrite(f->handle, data, size);
   if (done < size) f->failed = true;
   f->offset += static_cast<long long>(done);
+  WriteBack(f, false);
   return done == size;
+}
+
+void WriteBack(PlatformFile* f, bool all) {
+  if (!f->stream || f->offset <= f->written_back) return;
+  if (!all && f->offset - f->written_back < kWriteBackFrom) return;
+  HostStartWriteBack(f->handle, f->written_back, f->offset - f->written_back);
+  f->written_back = f->offset;
 }
 
 bool FlushWrites(PlatformFile* f) {
@@ -61,14 +63,6 @@ bool FlushWrites(PlatformFile* f) {
 }
 
 void DropReadAhead(PlatformFile* f) {
-  if (f->map) {
-    f->offset = static_cast<long long>(f->rbeg);
-    HostSeek(f->handle, f->offset);
-    Unmap(f);
-    f->rbeg = f->rend = 0;
-    f->zpos = std::string::npos;
-    return;
-  }
   std::size_t unread = f->rend - f->rbeg;
   if (unread > 0) {
     f->offset -= static_cast<long long>(unread);
@@ -79,7 +73,6 @@ void DropReadAhead(PlatformFile* f) {
 }
 
 bool Fill(PlatformFile* f) {
-  if (f->map) return false;  // the whole file is there already
   if (!f->wbuf.empty()) FlushWrites(f);
   if (f->rbeg > 0) {
     std::size_t unread = f->rend - f->rbeg;
@@ -102,6 +95,10 @@ bool Fill(PlatformFile* f) {
   return true;
 }
 
+void StreamFile(PlatformFile* f) {
+  if (f) f->stream = true;
+}
+
 PlatformFile* OpenFile(const std::string& path, const char* mode) {
   FileMode m;
   if (!ParseMode(mode, m)) return nullptr;
@@ -116,20 +113,6 @@ PlatformFile* OpenFile(const std::string& path, const char* mode) {
   PlatformFile* f = new PlatformFile;
   f->handle = h;
   f->text = m.text;
-  long long size = m.read && e.exists && e.regular ? HostFileSize(h) : -1;
-  if (size >= kMapFrom) {
-    if (const char* map = HostMapFile(h, static_cast<std::size_t>(size))) {
-      f->map = map;
-      f->map_size = static_cast<std::size_t>(size);
-      f->rbeg = 0;
-      f->rend = f->map_size;
-      f->offset = size;
-      if (f->text) {
-        const void* z = std::memchr(f->map, 26, f->map_size);
-        if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - f->map);
-      }
-    }
-  }
   return f;
 }
 
@@ -164,23 +147,44 @@ bool ReadFileLine(PlatformFile* f, std::size_t limit, std::string& line) {
     }
     return !line.empty();
   }
+  // At most limit - 1 characters, a run at a time; a CR LF is one line
+  // feed, and it fits when its CR does.
   while (line.size() + 1 < limit) {
     if (f->rbeg == f->rend && !Fill(f)) break;
-    char c = ReadData(f)[f->rbeg];
-    if (f->text && c == 26) {
-      f->at_ctrl_z = true;
+    std::size_t end = f->rend;
+    if (f->zpos != std::string::npos) {
+      if (f->zpos == f->rbeg) {
+        f->at_ctrl_z = true;
+        break;
+      }
+      end = f->zpos;
+    }
+    std::size_t take = std::min(limit - 1 - line.size(), end - f->rbeg);
+    const char* begin = ReadData(f) + f->rbeg;
+    const char* nl = static_cast<const char*>(std::memchr(begin, '\n', take));
+    if (nl) {
+      std::size_t len = static_cast<std::size_t>(nl - begin);
+      line.append(begin, f->text && len > 0 && nl[-1] == '\r' ? len - 1 : len);
+      line += '\n';
+      f->rbeg += len + 1;
       break;
     }
-    if (f->text && c == '\r') {
-      if (f->rbeg + 1 == f->rend) Fill(f);
-      if (f->rbeg + 1 < f->rend && ReadData(f)[f->rbeg + 1] == '\n') {
-        f->rbeg += 1;  // CR LF is one line feed
-        continue;
-      }
+    if (!f->text || begin[take - 1] != '\r') {
+      line.append(begin, take);
+      f->rbeg += take;
+      continue;
     }
-    line += c;
+    // A CR last: the byte behind it decides.
+    line.append(begin, take - 1);
+    f->rbeg += take - 1;
+    if (f->rbeg + 1 == f->rend) Fill(f);
+    if (f->rbeg + 1 < f->rend && ReadData(f)[f->rbeg + 1] == '\n') {
+      line += '\n';
+      f->rbeg += 2;
+      break;
+    }
+    line += '\r';
     f->rbeg += 1;
-    if (c == '\n') break;
   }
   return !line.empty();
 }
@@ -228,12 +232,17 @@ long TellFile(PlatformFile* f) {
 
 bool SeekFile(PlatformFile* f, long position) {
   if (!f || position < 0) return false;
-  if (f->map && static_cast<std::size_t>(position) <= f->map_size) {
-    f->rbeg = static_cast<std::size_t>(position);
-    f->at_ctrl_z = false;
-    return true;
+  // Back into the bytes read ahead (or on within them): nothing is read
+  // again. Not past a Ctrl-Z, which is then no longer the first one ahead.
+  long long start = BufferStart(f);
+  if (f->wbuf.empty() && position >= start && position <= f->offset) {
+    std::size_t at = static_cast<std::size_t>(position - start);
+    if (f->zpos == std::string::npos || at <= f->zpos) {
+      f->rbeg = at;
+      f->at_ctrl_z = false;
+      return true;
+    }
   }
-  if (f->map) DropReadAhead(f);
   if (!f->wbuf.empty()) FlushWrites(f);
   f->rbeg = f->rend = 0;
   f->zpos = std::string::npos;
@@ -246,7 +255,6 @@ bool SeekFile(PlatformFile* f, long position) {
 
 bool CloseFile(PlatformFile* f) {
   if (!f) return false;
-  Unmap(f);
   bool ok = f->wbuf.empty() || FlushWrites(f);
   ok = !f->failed && ok;
   if (!HostClose(f->handle)) ok = false;

@@ -31,12 +31,19 @@ bool CloseFile(PlatformFile* file);
 
 // Passes over whole lines that need no look: each one's first byte is not
 // marked in `wanted` and it ends in CR LF on disk, so that it reads back as
-// it is written. Stops before any other line, a Ctrl-Z or the end. Returns
-// the disk position reached (where it started when no line was passed).
-long SkipPlainLines(PlatformFile* file, const bool wanted[256]);
+// it is written. Stops before any other line, a line longer than the read
+// buffer, a Ctrl-Z or the end, and once
+// it has passed `most` bytes or more (0: no bound). Returns the disk
+// position reached (where it started when no line was passed).
+long SkipPlainLines(PlatformFile* file, const bool wanted[256], long most = 0);
 // Writes `count` bytes of `from`, as they lie on disk from byte `position`
-// on, to `to` at its current position, without translating them.
+// on, to `to` at its current position, without translating them. Bytes
+// still in the read-ahead go through the write buffer, others are copied
+// by the host.
 bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to);
+// From now on the file's bytes are sent to the disk while it is written,
+// so that SyncFile has little left to wait for.
+void StreamFile(PlatformFile* file);
 // Cuts the file at the current position: it ends where the last write ended.
 bool TruncateFile(PlatformFile* file);
 // Writes the file's buffered bytes and forces its data to the disk. False

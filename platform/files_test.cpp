@@ -106,7 +106,7 @@ TEST(DurableReplacement, SyncFileWritesBufferedBytes) {
 }
 
 TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
-  // Large files are read through a map; what a caller sees must not change.
+  // Large files are read a buffer at a time; what a caller sees must not change.
   Scratch s;
   std::string disk, lf;
   std::vector<std::string> want;
@@ -174,7 +174,7 @@ TEST(Files, AReadErrorIsNotTheEndOfTheFile) {
 TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
   bool wanted[256] = {};
   wanted[static_cast<unsigned char>('[')] = true;
-  for (std::size_t pad : {std::size_t{0}, std::size_t{3} << 20}) {  // read, and mapped
+  for (std::size_t pad : {std::size_t{0}, std::size_t{3} << 20}) {  // one buffer, and many
     SCOPED_TRACE(pad);
     Scratch s;
     std::string head(pad, 'x');
@@ -197,5 +197,150 @@ TEST(Files, SkipPlainLinesStopsWhereALineNeedsALook) {
     EXPECT_EQ(SkipPlainLines(f, wanted), p + 20);  // and so does the Ctrl-Z
     EXPECT_FALSE(ReadFileLine(f, 0, line));
     EXPECT_TRUE(CloseFile(f));
+  }
+}
+
+TEST(Files, SeeksBackIntoTheReadAheadReadTheSameBytes) {
+  // The bytes read ahead serve a seek back; what a caller reads must be what
+  // a fresh open reads from there, across buffer ends and a Ctrl-Z.
+  Scratch s;
+  std::string disk;
+  std::vector<long> starts;
+  for (int i = 0; disk.size() < (700u << 10); ++i) {
+    starts.push_back(static_cast<long>(disk.size()));
+    disk += "line " + std::to_string(i) + std::string(i % 50, 'v') + (i % 3 ? "\r\n" : "\n");
+  }
+  starts.push_back(static_cast<long>(disk.size()));
+  disk +=
+      "z\x1a"
+      "after\r\n";
+  s.Write("seek.txt", disk);
+  UseDrives("C=" + s.root, s.root);
+  auto rest_from = [&](long at) {
+    PlatformFile* g = OpenFile("SEEK.TXT", "r");
+    EXPECT_TRUE(SeekFile(g, at));
+    std::string line, all;
+    while (ReadFileLine(g, 0, line)) all += line;
+    CloseFile(g);
+    return all;
+  };
+  PlatformFile* f = OpenFile("SEEK.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  for (std::size_t i = 0; i + 1 < starts.size(); i += 97) {
+    ASSERT_TRUE(SeekFile(f, starts[i]));
+    for (int n = 0; n < 200 && ReadFileLine(f, 0, line);) ++n;  // on, past a buffer end
+    long back = starts[i + 1];
+    ASSERT_TRUE(SeekFile(f, back));
+    EXPECT_EQ(TellFile(f), back);
+    std::string all;
+    while (ReadFileLine(f, 0, line)) all += line;
+    EXPECT_EQ(all, rest_from(back)) << back;
+  }
+  // Past the Ctrl-Z, reading goes on after it, as from a fresh open.
+  long past = static_cast<long>(disk.size()) - 7;
+  ASSERT_TRUE(SeekFile(f, past));
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, "after\n");
+  EXPECT_TRUE(CloseFile(f));
+}
+
+TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
+  Scratch s;
+  std::string disk;
+  for (int i = 0; disk.size() < (1u << 20); ++i) disk += "k" + std::to_string(i) + "=v\r\n";
+  s.Write("from.ini", disk);
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* from = OpenFile("FROM.INI", "r");
+  PlatformFile* to = OpenFile("TO.INI", "w");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  StreamFile(to);
+  std::string line, want;
+  ReadFileLine(from, 0, line);  // some bytes read ahead
+  struct Range {
+    long at, count;
+  } ranges[] = {{0, 10}, {5, 100000}, {300000, 700000}, {10, 0}, {1000, 5000}};
+  for (const Range& r : ranges) {
+    ASSERT_TRUE(CopyBytes(from, r.at, r.count, to));
+    ASSERT_TRUE(WriteBytes(to, "|", 1));
+    want += disk.substr(static_cast<std::size_t>(r.at), static_cast<std::size_t>(r.count)) + "|";
+  }
+  ASSERT_TRUE(ReadFileLine(from, 0, line));  // reading goes on where it was
+  EXPECT_EQ(line, "k1=v\n");
+  EXPECT_TRUE(SyncFile(to));
+  EXPECT_TRUE(CloseFile(to));
+  EXPECT_TRUE(CloseFile(from));
+  EXPECT_EQ(s.Read("TO.INI"), want);
+}
+
+TEST(Files, SkipPlainLinesPassesALineCutByTheBufferEndAndStopsAtALongerOne) {
+  bool wanted[256] = {};
+  wanted[static_cast<unsigned char>('[')] = true;
+  Scratch s;
+  // 200 KB lines: the second one is cut by the end of the first buffer.
+  std::string line200(200000, 'x'), line600(600000, 'y');
+  s.Write("long.ini",
+          "a=1\r\n" + line200 + "\r\n" + line200 + "\r\n[x]\r\n" + line600 + "\r\nb\r\n");
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* f = OpenFile("LONG.INI", "r");
+  ASSERT_NE(f, nullptr);
+  long header = static_cast<long>(5 + 2 * (line200.size() + 2));
+  EXPECT_EQ(SkipPlainLines(f, wanted), header);
+  std::string line;
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, "[x]\n");
+  // A line longer than the buffer is left to be read in pieces.
+  EXPECT_EQ(SkipPlainLines(f, wanted), header + 5);
+  ASSERT_TRUE(ReadFileLine(f, 0, line));
+  EXPECT_EQ(line, line600 + "\n");
+  EXPECT_EQ(SkipPlainLines(f, wanted), header + 5 + static_cast<long>(line600.size() + 2 + 3));
+  EXPECT_TRUE(CloseFile(f));
+}
+
+TEST(Files, LinesCutByALimitAreWhatACharacterByCharacterReadGives) {
+  // The reference: one character at a time, a CR right before a line feed
+  // dropped, a Ctrl-Z ending the text.
+  auto model = [](const std::string& disk, std::size_t limit) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    for (;;) {
+      std::string line;
+      bool z = false;
+      while (line.size() + 1 < limit && i < disk.size()) {
+        char c = disk[i];
+        if (c == 26) {
+          z = true;
+          break;
+        }
+        if (c == '\r' && i + 1 < disk.size() && disk[i + 1] == '\n') {
+          ++i;
+          continue;
+        }
+        line += c;
+        ++i;
+        if (c == '\n') break;
+      }
+      if (!line.empty()) out.push_back(line);
+      if (line.empty() || z) break;
+    }
+    return out;
+  };
+  Scratch s;
+  std::string disk;
+  unsigned seed = 7;
+  const char pieces[] = {'a', 'b', '\r', '\n', 'c', '\r', '\n', 'd'};
+  while (disk.size() < (600u << 10)) {
+    seed = seed * 1103515245u + 12345u;
+    disk += pieces[(seed >> 16) % sizeof pieces];
+    if ((seed >> 8) % 97 == 0) disk += std::string((seed >> 4) % 700, 'x');
+  }
+  disk +=
+      "end\r\x1a"
+      "hidden\r\n";
+  s.Write("cut.txt", disk);
+  UseDrives("C=" + s.root, s.root);
+  for (std::size_t limit : {2, 3, 80, 256, 70000}) {
+    EXPECT_EQ(ReadLines("CUT.TXT", "r", limit), model(disk, limit)) << limit;
   }
 }

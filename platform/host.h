@@ -91,9 +91,9 @@ bool HostClose(HostHandle h);
 long long HostFileSize(HostHandle h);
 
 // Fast paths a host may offer; each may decline, and callers then do the
-// plain work. A read-only view of the whole file, or null.
-const char* HostMapFile(HostHandle h, std::size_t size);
-void HostUnmapFile(const char* map, std::size_t size);
+// plain work. Starts writing bytes [position, position + size) of the file
+// to the disk without waiting for them (HostSync still waits for all).
+void HostStartWriteBack(HostHandle h, long long position, long long size);
 // Copies `count` bytes from `from` at `*position` to `to` at its position
 // inside the kernel: bytes copied (and `*position` moved), 0 at the end of
 // `from`, -1 when the host cannot.

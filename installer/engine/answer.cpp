@@ -108,11 +108,19 @@ int DoAction(RunState& run, const std::string& action_text) {
   return 0;
 }
 
-int FindLabel(const RunState& run, const std::string& label) {
-  std::string wanted = UpperText(label);
+void IndexLabels(RunState& run) {
+  run.labels.clear();
   for (int i = 0; i <= run.last_section; ++i) {
-    if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
+    // The first record of a label keeps it.
+    run.labels.emplace(UpperText(run.sections[static_cast<std::size_t>(i)].label), i);
   }
+  run.labels_for = run.last_section;
+}
+
+int FindLabel(RunState& run, const std::string& label) {
+  if (run.labels_for != run.last_section) IndexLabels(run);
+  auto found = run.labels.find(UpperText(label));
+  if (found != run.labels.end()) return found->second;
   PutText("No match label, ERROR in the spect file.\n");
   return -1;
 }

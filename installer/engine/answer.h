@@ -34,7 +34,12 @@ int DoAction(RunState& run, const std::string& action);
 char ActionKind(const std::string& action_text, std::string& label);
 
 // Index of the first record whose label equals `label`, ignoring case; -1
-// after writing the message when there is none.
-int FindLabel(const RunState& run, const std::string& label);
+// after writing the message when there is none. Looks in the label table,
+// made first when the records have changed since.
+int FindLabel(RunState& run, const std::string& label);
+
+// Makes the label table of records 0 to the last one. The loader calls it
+// once the script is read.
+void IndexLabels(RunState& run);
 
 #endif

@@ -162,3 +162,22 @@ TEST(TryAnswer, ComparesExactlyAndRunsTheAction) {
   EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerGoTo);
   EXPECT_EQ(run.cursor, 1);
 }
+
+TEST(FindLabel, FirstRecordOfALabelAndRecordsAddedLater) {
+  ::RunState run = WithLabels({"Start", "<sep>", "twice", "TWICE", "", "a b"});
+  Captured cap;
+  EXPECT_EQ(FindLabel(run, "start"), 0);
+  EXPECT_EQ(FindLabel(run, "Twice"), 2);  // the first of the two, ignoring case
+  EXPECT_EQ(FindLabel(run, ""), 1);       // the separator comes before the unlabelled record
+  EXPECT_EQ(FindLabel(run, "A B"), 5);
+  EXPECT_EQ(cap.out, "");
+  // The table follows the records when they change after it was made.
+  Section late;
+  late.label = "Late";
+  late.kind = 'Q';
+  run.sections.push_back(late);
+  EXPECT_EQ(FindLabel(run, "LATE"), -1);  // not yet counted in the table's records
+  run.last_section += 1;
+  EXPECT_EQ(FindLabel(run, "LATE"), 6);
+  EXPECT_EQ(cap.out, "No match label, ERROR in the spect file.\n");
+}

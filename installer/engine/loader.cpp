@@ -1,4 +1,6 @@
 #include "installer/engine/loader.h"
+
+#include "installer/engine/answer.h"
 #include "installer/engine/text.h"
 
 #include <cctype>
@@ -107,6 +109,7 @@ int LoadLines(RunState& run, ReadLine read) {
     run.sections.push_back(s);
   }
   run.last_section = static_cast<int>(run.sections.size()) - 1;
+  IndexLabels(run);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 // Table sizes of the script format.
@@ -52,6 +53,10 @@ struct RunState {
   std::vector<int> file_lines;
   // The script as it was opened: a DOS path, or the host path given.
   std::string script_name;
+  // Each label, upper-cased, with the index of its first record: made once
+  // for records 0 to `labels_for` (IndexLabels).
+  std::unordered_map<std::string, int> labels;
+  int labels_for = -2;
 
   // Variables by one-character name; a null slot is empty.
   std::array<std::unique_ptr<std::string>, 256> vars;

@@ -1,11 +1,13 @@
 #include "installer/steps/merge.h"
 
 #include <cstring>
+#include <utility>
 
 #include "installer/engine/expand.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ini_line.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 
@@ -27,41 +29,6 @@ bool Keyword(const std::string& line, const char* word, std::string& rest) {
   return true;
 }
 
-// Where the key of an INI line lies: [begin, end).
-void KeySpan(const std::string& line, std::size_t& begin, std::size_t& end) {
-  begin = 0;
-  while (begin < line.size() && line[begin] == ']') ++begin;
-  const char* p =
-      static_cast<const char*>(std::memchr(line.data() + begin, ']', line.size() - begin));
-  end = p ? static_cast<std::size_t>(p - line.data()) : line.size();
-}
-
-// Does the span equal `upper` (already upper-cased) when upper-cased?
-bool SpanIs(const std::string& line, std::size_t begin, std::size_t end, const std::string& upper) {
-  if (end - begin != upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (UpperChar(line[begin + i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-bool TokenSeparator(char c) { return c == ' ' || c == '=' || c == '\t' || c == ']'; }
-
-void TokenSpan(const std::string& line, std::size_t& begin, std::size_t& end) {
-  begin = 0;
-  while (begin < line.size() && TokenSeparator(line[begin])) ++begin;
-  end = begin;
-  while (end < line.size() && !TokenSeparator(line[end])) ++end;
-}
-
-// A line the association text may take the place of: its first token is
-// the line feed, or it has none.
-bool BlankLine(const std::string& line) {
-  std::size_t b, e;
-  TokenSpan(line, b, e);
-  return b == e || (e - b == 1 && line[b] == '\n');
-}
-
 const std::string kExtensions = "[EXTENSIONS";
 const std::string kVlq = "VLQ";
 
@@ -75,6 +42,9 @@ const std::string& SectionLine(const RunState& run, const Section& section, int 
 }
 
 const std::size_t kBatch = 1 << 16;
+// Plain runs are handed on at most this long, so that the copy, and the
+// disk writes behind it, go on while the rest of the file is read.
+const long kRunChunk = 1 << 20;
 
 bool Flush(MergeFiles& files);
 
@@ -149,46 +119,48 @@ bool PassBytes(MergeFiles& files, long before, long after) {
   }
   files.run_end = after;
   files.open_line = false;
-  return true;
+  return files.run_end - files.run_begin < kRunChunk || FlushRun(files);
 }
 
-bool PassLine(MergeFiles& files, const std::string& line, long before, long after) {
-  bool ends = line.back() == '\n';
-  long size = static_cast<long>(line.size());
-  if (after - before != (ends ? size + 1 : size)) return PutLine(files, line);
-  if (!PassBytes(files, before, after)) return false;
-  files.open_line = !ends;
-  return true;
+bool PassLine(MergeFiles& files, const IniLine& line) {
+  if (line.after - line.before == (line.ends ? line.size + 1 : line.size)) {
+    if (!PassBytes(files, line.before, line.after)) return false;
+    files.open_line = !line.ends;
+    return true;
+  }
+  if (line.size == static_cast<long>(line.head.size())) return PutLine(files, line.head);
+  // Only a bare line feed makes a line differ from its bytes on the disk:
+  // a long one goes out as those bytes, then CR LF.
+  return PassBytes(files, line.before, line.after - 1) && Put(files, "\n");
 }
 
 // The lines of one [EXTENSIONS] section after its header: VLQ lines left
 // out, the association text in place of the blank line that ends the
 // section, or after its last line when that holds a key.
 void CopyExtensions(MergeFiles& files, const std::string& association) {
-  std::string line, kept;
+  IniLine line, kept;
+  std::string token;
   bool have_kept = false;
-  long kept_before = 0, kept_after = 0;
   for (;;) {
-    long before = TellFile(files.ini);
-    if (!ReadFileLine(files.ini, 0, line)) break;
-    long after = TellFile(files.ini);
-    std::size_t b, e;
-    TokenSpan(line, b, e);
-    if (b < e && line[b] == '[') {
-      SeekFile(files.ini, before);  // the copy reads this header again
+    if (!ReadIniLine(files.ini, line)) break;
+    std::size_t token_size = LineToken(line, token);
+    if (token_size > 0 && token[0] == '[') {
+      SeekFile(files.ini, line.before);  // the copy reads this header again
       break;
     }
-    if (SpanIs(line, b, e, kVlq)) continue;
+    if (PartIs(token, token_size, kVlq)) continue;
     // The newest kept line is held back until the next one shows that it
     // is not the last.
-    if (have_kept && !PassLine(files, kept, kept_before, kept_after)) return;
-    kept.swap(line);
+    if (have_kept && !PassLine(files, kept)) return;
+    std::swap(kept, line);
     have_kept = true;
-    kept_before = before;
-    kept_after = after;
   }
-  if (have_kept && !BlankLine(kept)) {
-    if (!PassLine(files, kept, kept_before, kept_after)) return;
+  // A line the association text may take the place of: its first token
+  // is the line feed, or it has none.
+  std::size_t kept_size = LineToken(kept, token);
+  bool blank = kept_size == 0 || (kept_size == 1 && token[0] == '\n');
+  if (have_kept && !blank) {
+    if (!PassLine(files, kept)) return;
   }
   // The association text starts a line of its own.
   if (files.open_line && !Put(files, "\n")) return;
@@ -200,12 +172,11 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
 // Reads and drops the lines of an erased section, up to the next header,
 // which is left to be read again.
 void DropSection(MergeFiles& files) {
-  std::string line;
+  IniLine line;
   for (;;) {
-    long before = TellFile(files.ini);
-    if (!ReadFileLine(files.ini, 0, line)) return;
-    if (IsHeaderLine(line)) {
-      SeekFile(files.ini, before);
+    if (!ReadIniLine(files.ini, line)) return;
+    if (LineIsHeader(line)) {
+      SeekFile(files.ini, line.before);
       return;
     }
   }
@@ -225,38 +196,32 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     }
   }
   may_start[static_cast<unsigned char>(']')] = true;
-  std::string line;
+  IniLine line;
   for (;;) {
     long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
-    long plain_end = SkipPlainLines(files.ini, may_start);
-    if (plain_end > before) {
-      if (!PassBytes(files, before, plain_end)) return;
-      before = plain_end;
-    }
-    if (files.failed || !ReadFileLine(files.ini, 0, line)) break;
-    long after = TellFile(files.ini);
-    if (!may_start[static_cast<unsigned char>(line[0])]) {
-      if (!PassLine(files, line, before, after)) return;
+    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
+    if (plain_end > before && !PassBytes(files, before, plain_end)) return;
+    if (files.failed || !ReadIniLine(files.ini, line)) break;
+    if (!may_start[static_cast<unsigned char>(line.head[0])]) {
+      if (!PassLine(files, line)) return;
       continue;
     }
-    std::size_t b, e;
-    KeySpan(line, b, e);
     bool erased = false;
     for (const std::string& name : files.erase) {
-      if (SpanIs(line, b, e, name)) {
+      if (KeyIs(line, name)) {
         erased = true;
         break;
       }
     }
     if (erased) {
-      files.erased.push_back(line.substr(0, line.find_last_not_of("\r\n") + 1));
+      files.erased.push_back(line.head.substr(0, line.head.find_last_not_of("\r\n") + 1));
       DropSection(files);
       continue;
     }
-    if (!PassLine(files, line, before, after)) return;
-    if (SpanIs(line, b, e, kExtensions)) CopyExtensions(files, association);
+    if (!PassLine(files, line)) return;
+    if (KeyIs(line, kExtensions)) CopyExtensions(files, association);
   }
 }
 
@@ -303,23 +268,6 @@ bool EraseLine(const std::string& line, std::string& name) {
 
 bool AddLine(const std::string& line, std::string& text) { return Keyword(line, "ADD", text); }
 
-std::string IniKey(const std::string& line) {
-  std::size_t b, e;
-  KeySpan(line, b, e);
-  return UpperText(line.substr(b, e - b));
-}
-
-std::string FirstToken(const std::string& line) {
-  std::size_t b, e;
-  TokenSpan(line, b, e);
-  return UpperText(line.substr(b, e - b));
-}
-
-bool IsHeaderLine(const std::string& line) {
-  std::size_t i = line.find_first_not_of(" \t");
-  return i != std::string::npos && line[i] == '[';
-}
-
 int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int first,
               const std::string& association) {
   files.erase.clear();
@@ -361,6 +309,9 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
 
 int RunMergeSection(RunState& run, const Section& section) {
   run.line = section.first;
+  // What the script showed before stays on the screen while a long copy
+  // runs.
+  FlushConsole();
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
@@ -382,6 +333,9 @@ int RunMergeSection(RunState& run, const Section& section) {
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
+  // The copy goes to the disk while it is made; the sync below then waits
+  // for its end only.
+  StreamFile(files.work);
 
   int add_first = MergeInfo(run, files, section, section.first + 2, association);
   AddInfo(run, files, add_first, section);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "installer/engine/run_state.h"
+#include "installer/steps/ini_line.h"
 #include "platform/files.h"
 
 // kSectionDone when the section is finished, kSectionStop when the run must
@@ -57,18 +58,5 @@ bool EraseLine(const std::string& line, std::string& name);
 // True for a script line whose text before its first colon is "ADD" in any
 // case; `text` is then everything after that colon.
 bool AddLine(const std::string& line, std::string& text);
-
-// The key the copy matches: the INI line upper-cased up to its first ']',
-// leading ']' passed over; a line feed is part of it.
-std::string IniKey(const std::string& line);
-
-// The first token of an [EXTENSIONS] line, upper-cased: a run of characters
-// other than space, '=', tab and ']'. A line feed is part of it; empty when
-// the line has none.
-std::string FirstToken(const std::string& line);
-
-// A section header: the line's first character that is not a space or tab
-// is '['.
-bool IsHeaderLine(const std::string& line);
 
 #endif

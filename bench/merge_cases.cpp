@@ -1,0 +1,161 @@
+// The installer benchmark's [MERGE] cases: a large WIN.INI beside cp and
+// cp + sync, one with bare line feeds, one that is one line, and erased
+// sections.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+// --- [MERGE] on a large WIN.INI -----------------------------------------------
+
+// About `bytes` of INI text: numbered sections of settings, five of them
+// erased by the script, and an [Extensions] section in the middle. With
+// `bare_lf`, every second line ends in a line feed alone.
+void MakeIni(const std::string& path, double bytes, bool bare_lf) {
+  Writer w(path);
+  double size = 0;
+  bool extensions_done = false;
+  int line = 0;
+  auto put = [&](const std::string& text) {
+    std::string s = text + (bare_lf && ++line % 2 == 0 ? "\n" : "\r\n");
+    size += static_cast<double>(s.size());
+    w.Put(s);
+  };
+  for (int section = 0; size < bytes; ++section) {
+    put("[Section" + std::to_string(section) + "]");
+    for (int key = 0; key < 100; ++key) {
+      put("Key" + std::to_string(key) + "=a value of some setting, number " +
+          std::to_string(section));
+    }
+    put("");
+    if (!extensions_done && size > bytes / 2) {
+      extensions_done = true;
+      put("[Extensions]");
+      for (int ext = 0; ext < 1000; ++ext) {
+        put("e" + std::to_string(ext) + "=c:\\apps\\viewer.exe ^.e" + std::to_string(ext));
+      }
+      put("vlq=c:\\old\\draw.exe ^.vlq");
+      put("");
+    }
+  }
+}
+
+const char* const kMergeScript =
+    "[MERGE]\r\n"
+    "C:\\\\WIN.INI\r\n"
+    "vlq=c:\\\\tamber\\\\draw.exe ^.vlq\r\n"
+    "ERASE:[Section3]\r\nERASE:[Section10]\r\nERASE:[Section50]\r\n"
+    "ERASE:[Section100]\r\nERASE:[Section200]\r\n"
+    "ADD:[Tamber]\\N\r\nADD:Path=c:\\\\tamber\\N\r\n";
+
+// The merge against cp and cp + sync of the same file, each round from the
+// same WIN.INI with nothing waiting to be written.
+void MergeCase(bool bare_lf) {
+  std::string folder = Folder(bare_lf ? "mixed" : "merge");
+  WriteScript(folder, kMergeScript);
+  std::string ini = folder + "/WIN.INI", bak = folder + "/WIN.BAK", copy = folder + "/COPY.INI";
+  std::vector<Row> rows;
+  for (double mb : {5.0, 50.0, 500.0}) {
+    mb *= g_scale;
+    MakeIni(ini, mb * 1e6, bare_lf);
+    std::vector<double> merge, cp, cp_sync, ratio;
+    Row row;
+    row.size = MegabytesLabel(mb);
+    for (int i = 0; i < g_rounds; ++i) {
+      sync();
+      Run m = Installer(folder);
+      merge.push_back(m.seconds);
+      row.peak_kb = std::max(row.peak_kb, m.peak_kb);
+      row.calls = m.calls;
+      rename(bak.c_str(), ini.c_str());  // the old text back
+      sync();
+      Run c = Spawn({"cp", ini, copy}, folder);
+      Run s = Spawn({"sync", copy}, folder);
+      cp_sync.push_back(c.seconds + s.seconds);
+      ratio.push_back(m.seconds / (c.seconds + s.seconds));
+      unlink(copy.c_str());
+      sync();
+      Run c2 = Spawn({"cp", ini, copy}, folder);
+      cp.push_back(c2.seconds);
+      unlink(copy.c_str());
+    }
+    row.seconds = Median(merge);
+    row.peers = {Median(cp), Median(cp_sync)};
+    rows.push_back(row);
+    printf("  %s: merge / (cp + sync) per round, median %.2f, worst %.2f\n", row.size.c_str(),
+           Median(ratio), *std::max_element(ratio.begin(), ratio.end()));
+  }
+  PrintTable(bare_lf ? "[MERGE], every second line ending in a bare line feed"
+                     : "[MERGE] of WIN.INI (five sections erased, two ADD lines)",
+             {"cp", "cp+sync"}, rows);
+  Shell("rm -rf '" + folder + "'");
+}
+
+// --- One long line --------------------------------------------------------------
+
+// A WIN.INI that is one line, ending in a bare line feed, which the copy
+// must look at (it starts with '[').
+void LongLineCase() {
+  std::string folder = Folder("longline");
+  WriteScript(folder, kMergeScript);
+  std::string ini = folder + "/WIN.INI", bak = folder + "/WIN.BAK";
+  std::vector<Row> rows;
+  for (double mb : {5.0, 50.0, 500.0}) {
+    mb *= g_scale;
+    {
+      Writer w(ini);
+      w.Put("[Long");
+      std::string piece(1 << 16, 'x');
+      for (double size = 0; size < mb * 1e6; size += piece.size()) w.Put(piece);
+      w.Put("\n");
+    }
+    std::vector<double> times;
+    Row row;
+    row.size = MegabytesLabel(mb);
+    for (int i = 0; i < g_rounds; ++i) {
+      sync();
+      Run r = Installer(folder);
+      times.push_back(r.seconds);
+      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
+      row.calls = r.calls;
+      rename(bak.c_str(), ini.c_str());
+    }
+    row.seconds = Median(times);
+    rows.push_back(row);
+  }
+  PrintTable("[MERGE] of a WIN.INI that is one line", {}, rows);
+  Shell("rm -rf '" + folder + "'");
+}
+
+// --- Erased sections -------------------------------------------------------------
+
+// A WIN.INI made of short erased sections: each one drops and seeks back.
+void ErasedCase() {
+  std::string folder = Folder("erased");
+  WriteScript(folder, "[MERGE]\r\nC:\\\\WIN.INI\r\nx\r\nERASE:[Old]\r\n");
+  std::vector<Row> rows;
+  for (double mb : {0.1, 1.0, 10.0}) {
+    mb *= g_scale;
+    std::vector<double> times;
+    Row row;
+    row.size = MegabytesLabel(mb);
+    for (int i = 0; i < g_rounds; ++i) {
+      {
+        Writer w(folder + "/WIN.INI");
+        for (double size = 0; size < mb * 1e6; size += 16) w.Put("[Old]\r\nk=value\r\n");
+      }
+      Run r = Installer(folder);
+      times.push_back(r.seconds);
+      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
+      row.calls = r.calls;
+    }
+    row.seconds = Median(times);
+    rows.push_back(row);
+  }
+  PrintTable("[MERGE] of a WIN.INI of erased sections", {}, rows);
+  Shell("rm -rf '" + folder + "'");
+}
