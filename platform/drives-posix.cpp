@@ -23,6 +23,9 @@ HostEntry EntryOf(const struct stat& st, const std::string& path) {
   // Read-only is the DOS attribute: no write bit at all, or not ours to write.
   e.read_only = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
   e.readable = access(path.c_str(), R_OK) == 0;
+  e.identity = (static_cast<unsigned long long>(st.st_dev) << 40) ^
+               static_cast<unsigned long long>(st.st_ino);
+  e.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
   return e;
 }
 

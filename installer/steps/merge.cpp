@@ -265,6 +265,14 @@ void Abandon(MergeFiles& files, const std::string& work_name) {
   DeleteFile(work_name);
 }
 
+// The new text could not be put in place: the work file goes, and the run
+// stops naming the file that could not be made.
+int Refuse(const std::string& work_name, const std::string& name) {
+  DeleteFile(work_name);
+  PutText("ERROR: " + UpperText(name) + " NOT CREATED\n");
+  return kSectionStop;
+}
+
 }  // namespace
 
 std::string BaseName(const std::string& path) {
@@ -398,17 +406,23 @@ int RunMergeSection(RunState& run, const Section& section) {
 
   // The rotation never leaves a moment without base name + ".INI": the
   // previous file gets its second name first, then the new one replaces it
-  // in one step. When no backup could be made, the new text only takes a
-  // free name, so a read-only backup leaves the INI file unchanged and the
-  // new text at base name + ".TMP".
+  // in one step (a host without second names renames it away instead). A
+  // backup that cannot be made stops the run with the INI file unchanged
+  // and no work file left; without an INI file the new text only takes the
+  // free name.
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
   if (CanAccess(bak, 0)) DeleteFile(bak);
-  if (LinkFile(ini, bak)) {
-    ReplaceFile(tmp, ini);
-  } else {
-    RenameFile(tmp, ini);
+  if (!CanAccess(ini, 0)) {
+    if (!RenameFile(tmp, ini)) return Refuse(tmp, ini);
+  } else if (LinkFile(ini, bak)) {
+    if (!ReplaceFile(tmp, ini)) return Refuse(tmp, ini);
+  } else if (!RenameFile(ini, bak)) {
+    return Refuse(tmp, bak);
+  } else if (!RenameFile(tmp, ini)) {
+    RenameFile(bak, ini);
+    return Refuse(tmp, ini);
   }
   SyncFolder(ini);
   return kSectionDone;

@@ -1,5 +1,6 @@
 #include "installer/steps/pif_fixup.h"
 
+#include "platform/drives.h"
 #include "platform/files.h"
 
 void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
@@ -8,6 +9,9 @@ void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
   // A name that does not fit would run into the next field: leave the
   // file as it was rather than damage it.
   if (program.size() + 1 > kPifNameSize) return;
+  // A field naming an archiver that is not there (a run cancelled before
+  // anything was copied) would take away the one Windows found before.
+  if (!CanAccess(program, 0)) return;
   PlatformFile* pif = OpenFile(*dir_a + "\\LHARC.PIF", "rb+");
   if (!pif) return;
   // Spaces first, so that no character of a longer old name is left.

@@ -10,9 +10,10 @@ const long kPifNameOffset = 36;
 const std::size_t kPifNameSize = 63;
 
 // `dir_a` holds LHARC.PIF, `dir_b` LHARC.EXE; either may be null (unset).
-// Writes "dir_b\LHARC.EXE", a zero byte and spaces into the field. Writes
-// nothing and reports nothing when it cannot be done, or when the name
-// with its zero byte would not fit the field.
+// Writes "dir_b\LHARC.EXE", a zero byte and spaces into the field, when
+// that LHARC.EXE exists. Writes nothing and reports nothing otherwise, when
+// it cannot be done, or when the name with its zero byte would not fit the
+// field.
 void PifFixUp(const std::string* dir_a, const std::string* dir_b);
 
 #endif
