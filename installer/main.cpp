@@ -1,5 +1,6 @@
 // installer: carries out the installation script install.inf.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "installer/engine/run_state.h"
@@ -7,13 +8,17 @@
 #include "platform/platform.h"
 
 int main() {
-  std::string error;
-  if (!PlatformInit(error)) {
-    std::fprintf(stderr, "installer: %s\n", error.c_str());
-    return 255;
+  try {
+    std::string error;
+    if (!PlatformInit(error)) {
+      std::fprintf(stderr, "installer: %s\n", error.c_str());
+      return 255;
+    }
+    RunState run;
+    int code = RunInstaller(run, ProgramPath());
+    PlatformShutdown();
+    return code;
+  } catch (const std::bad_alloc&) {
+    return StopOutOfMemory();
   }
-  RunState run;
-  int code = RunInstaller(run, ProgramPath());
-  PlatformShutdown();
-  return code;
 }

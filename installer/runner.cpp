@@ -12,6 +12,7 @@
 #include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -114,10 +115,27 @@ int RunSections(RunState& run) {
   }
 }
 
+// Memory has run out: what is left to do takes the reserve.
+void OutOfMemory(bool& shown) {
+  UseMemoryReserve();
+  if (!shown) ShowMemoryError();
+  shown = true;
+}
+
 // The one way out once the script is loaded: the PIF fix-up, then every
 // line, record and variable released. Returns the exit code, 0.
-int StopPath(RunState& run) {
-  PifFixUp(VarValue(run, 'A'), VarValue(run, 'B'));
+int StopPath(RunState& run, bool& memory_shown) {
+  try {
+    PifFixUp(VarValue(run, 'A'), VarValue(run, 'B'));
+  } catch (const std::bad_alloc&) {
+    // The fix-up writes the same bytes every time: once more, from the
+    // reserve.
+    OutOfMemory(memory_shown);
+    try {
+      PifFixUp(VarValue(run, 'A'), VarValue(run, 'B'));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   run.lines.clear();
   run.sections.clear();
   run.last_section = -1;
@@ -151,6 +169,13 @@ int RunInstaller(RunState& run, const std::string& program_path) {
       result = kSectionNoMemory;
     }
   }
-  if (result == kSectionNoMemory) ShowMemoryError();
-  return StopPath(run);
+  bool memory_shown = false;
+  if (result == kSectionNoMemory) OutOfMemory(memory_shown);
+  return StopPath(run, memory_shown);
+}
+
+int StopOutOfMemory() {
+  bool shown = false;
+  OutOfMemory(shown);
+  return 0;
 }

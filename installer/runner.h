@@ -15,4 +15,8 @@ std::string ProgramDirectory(const std::string& program_path);
 // 0, or 255 when the script could not be opened.
 int RunInstaller(RunState& run, const std::string& program_path);
 
+// Memory ran out before the script was loaded (the drives, the program's
+// path): the memory screen, and the exit code 0.
+int StopOutOfMemory();
+
 #endif

@@ -106,6 +106,25 @@ void PutText(const std::string& text) {
   }
 }
 
+void PutText(const char* text, std::size_t size) {
+  if (g_redirect_out) {
+    g_redirect_out->append(text, size);
+  } else if (g_out_tty && g_utf8) {
+    char out[1024];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (used + 3 > sizeof out) {
+        HostWriteOut(out, used);
+        used = 0;
+      }
+      used += Cp437CharAsUtf8(static_cast<unsigned char>(text[i]), out + used);
+    }
+    HostWriteOut(out, used);
+  } else {
+    HostWriteOut(text, size);
+  }
+}
+
 int ReadKey() {
   if (g_redirect_in || !g_in_tty) {
     std::string line;

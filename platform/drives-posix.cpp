@@ -43,9 +43,14 @@ std::string HostWorkingDirectory() {
 std::string HostRealPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
   if (!real) return std::string();
-  std::string out(real);
-  free(real);
-  return out;
+  try {
+    std::string out(real);
+    free(real);
+    return out;
+  } catch (...) {
+    free(real);
+    throw;
+  }
 }
 
 std::string HostAbsolute(const std::string& base, const std::string& path) {
@@ -94,7 +99,12 @@ HostEntry HostLookHere(const std::string& path) {
 bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  try {
+    while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  } catch (...) {
+    closedir(d);
+    throw;
+  }
   closedir(d);
   return true;
 }

@@ -119,7 +119,13 @@ PlatformFile* OpenFile(const std::string& path, const char* mode) {
     HostClose(h);
     return nullptr;
   }
-  PlatformFile* f = new PlatformFile;
+  PlatformFile* f = nullptr;
+  try {
+    f = new PlatformFile;
+  } catch (...) {
+    HostClose(h);
+    throw;
+  }
   f->handle = h;
   f->text = m.text;
   long long size = m.read && e.exists && e.regular ? HostFileSize(h) : -1;

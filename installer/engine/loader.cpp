@@ -10,37 +10,9 @@ namespace {
 
 const char* const kKeywords[] = {"[QUESTIONS", "[DOS", "[CONFIRM", "[MERGE", "[FATALERROR"};
 
-}  // namespace
-
-std::string ScriptPath(const std::string& directory) {
-  if (directory.size() >= 2 && directory[1] == ':' && directory.back() == '\\') {
-    return directory + "install.inf";
-  }
-  return "install.inf";
-}
-
-bool IsSectionHeader(const std::string& line, bool& fatal) {
-  fatal = false;
-  std::size_t start = line.find_first_not_of(']');
-  if (start == std::string::npos) return false;
-  std::size_t end = line.find(']', start);
-  std::string key =
-      UpperText(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  for (const char* keyword : kKeywords) {
-    if (key == keyword) {
-      fatal = key == "[FATALERROR";
-      return true;
-    }
-  }
-  return false;
-}
-
-int LoadInfo(RunState& run, const std::string& directory) {
-  PlatformFile* file = OpenFile(ScriptPath(directory), "r");
-  if (!file) {
-    PutText("ERROR: INSTALL.INF NOT FOUND\n");
-    return 0;
-  }
+// The lines and records of the open script: 1, or -1 when memory or a
+// table ran out.
+int ReadTables(RunState& run, PlatformFile* file) {
   int result = 1;
   std::string line;
   while (ReadFileLine(file, kMaxScriptLine + 1, line)) {
@@ -81,6 +53,47 @@ int LoadInfo(RunState& run, const std::string& directory) {
     s.first = b;
     s.last = b - 1;
     run.sections.push_back(s);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string ScriptPath(const std::string& directory) {
+  if (directory.size() >= 2 && directory[1] == ':' && directory.back() == '\\') {
+    return directory + "install.inf";
+  }
+  return "install.inf";
+}
+
+bool IsSectionHeader(const std::string& line, bool& fatal) {
+  fatal = false;
+  std::size_t start = line.find_first_not_of(']');
+  if (start == std::string::npos) return false;
+  std::size_t end = line.find(']', start);
+  std::string key =
+      UpperText(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  for (const char* keyword : kKeywords) {
+    if (key == keyword) {
+      fatal = key == "[FATALERROR";
+      return true;
+    }
+  }
+  return false;
+}
+
+int LoadInfo(RunState& run, const std::string& directory) {
+  PlatformFile* file = OpenFile(ScriptPath(directory), "r");
+  if (!file) {
+    PutText("ERROR: INSTALL.INF NOT FOUND\n");
+    return 0;
+  }
+  int result = 1;
+  try {
+    result = ReadTables(run, file);
+  } catch (...) {
+    CloseFile(file);
+    throw;
   }
   CloseFile(file);
   run.last_section = static_cast<int>(run.sections.size()) - 1;

@@ -1,11 +1,13 @@
 #include "installer/steps/merge.h"
 
 #include <cstring>
+#include <new>
 
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -257,12 +259,15 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   }
 }
 
-// Leaves the files as they were before the section: the work file removed.
+// Leaves the files as they were before the section: the work file removed
+// (none when `work_name` is empty).
 void Abandon(MergeFiles& files, const std::string& work_name) {
-  CloseFile(files.work);
-  CloseFile(files.ini);
+  PlatformFile* work = files.work;
+  PlatformFile* ini = files.ini;
   files.work = files.ini = nullptr;
-  DeleteFile(work_name);
+  if (work) CloseFile(work);
+  if (ini) CloseFile(ini);
+  if (!work_name.empty()) DeleteFile(work_name);
 }
 
 // The new text could not be put in place: the work file goes, and the run
@@ -351,25 +356,35 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
   return 1;
 }
 
-int RunMergeSection(RunState& run, const Section& section) {
+namespace {
+
+// The section step; `made` is set once the work file `work_name` is made.
+int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::string& work_name,
+                 bool& made) {
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
-  MergeFiles files;
   files.ini = OpenFile(path, "r+");
   if (!files.ini) {
     PutText("ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   const std::string base = BaseName(path);
-  const std::string work_name = base + ".tmp";
+  work_name = base + ".tmp";
   // "w" would empty the INI file itself when line 1 names the work file.
-  if (!SameFile(path, work_name)) files.work = OpenFile(work_name, "w");
+  if (!SameFile(path, work_name)) {
+    // From here on a work file of that name is this section's, even when
+    // running out of memory keeps OpenFile from handing it over.
+    made = true;
+    files.work = OpenFile(work_name, "w");
+  }
   if (!files.work) {
-    CloseFile(files.ini);
+    PlatformFile* ini = files.ini;
+    files.ini = nullptr;
+    CloseFile(ini);
     PutText("ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
@@ -426,4 +441,21 @@ int RunMergeSection(RunState& run, const Section& section) {
   }
   SyncFolder(ini);
   return kSectionDone;
+}
+
+}  // namespace
+
+int RunMergeSection(RunState& run, const Section& section) {
+  MergeFiles files;
+  std::string work_name;
+  bool made = false;
+  try {
+    return MergeSection(run, section, files, work_name, made);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part way: both files closed, and the work file, when
+    // this section made it, removed; WIN.INI is as it was or wholly new.
+    UseMemoryReserve();
+    Abandon(files, made ? work_name : std::string());
+    return kSectionNoMemory;
+  }
 }

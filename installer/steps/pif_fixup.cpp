@@ -15,10 +15,14 @@ void PifFixUp(const std::string* dir_a, const std::string* dir_b) {
   PlatformFile* pif = OpenFile(*dir_a + "\\LHARC.PIF", "rb+");
   if (!pif) return;
   // Spaces first, so that no character of a longer old name is left.
-  if (SeekFile(pif, kPifNameOffset)) {
-    const std::string spaces(kPifNameSize, ' ');
-    WriteBytes(pif, spaces.data(), spaces.size());
+  static const char kSpaces[kPifNameSize + 1] =
+      "                                                               ";
+  try {
+    if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, kSpaces, kPifNameSize);
+    if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, program.c_str(), program.size() + 1);
+  } catch (...) {
+    CloseFile(pif);
+    throw;
   }
-  if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, program.c_str(), program.size() + 1);
   CloseFile(pif);
 }
