@@ -97,6 +97,8 @@ int FatalWalk(RunState& run, const Section& section) {
 int RunSections(RunState& run) {
   for (;;) {
     if (run.cursor > run.last_section || run.cursor < 0) return kSectionDone;
+    if (run.sections_left == 0) return kSectionDone;
+    if (run.sections_left > 0) --run.sections_left;
     const Section section = run.sections[static_cast<std::size_t>(run.cursor)];
     int kind = section.kind;
     if (kind == 0) return kSectionDone;  // the separator before [FATALERROR]

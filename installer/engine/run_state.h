@@ -51,6 +51,10 @@ struct RunState {
   // How many more script copies or variable buffers may be allocated
   // before memory is taken as exhausted; -1 for no limit.
   long allocations_left = -1;
+  // For tests and fuzzing: how many more sections may start before the run
+  // ends as at the end of the table (a script may loop for ever); -1 for
+  // no limit.
+  long sections_left = -1;
 };
 
 // Takes one allocation from the run's allowance. False when memory is
