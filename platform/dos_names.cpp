@@ -100,6 +100,16 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& hos
     g_folder.trusted = false;
     return false;
   }
+  // Kept names may have gone since (the folder's mark moves in coarse
+  // steps): a name found is looked at once more.
+  if (!HostLookHere(HostJoin(dir, it->second)).exists) {
+    if (!ReadFolder(dir)) return false;
+    it = g_folder.names.find(Folded(name));
+    if (it == g_folder.names.end()) {
+      g_folder.trusted = false;
+      return false;
+    }
+  }
   host_name = it->second;
   return true;
 }

@@ -4,7 +4,9 @@
 // up but never above the root, and each name matches an existing entry
 // ignoring case (an exact match wins). A name's trailing spaces and dots are
 // not part of it, and a name is made on the host as its code page 437 text
-// in UTF-8. What exists must really lie on the drive, links included.
+// in UTF-8. What exists must really lie on the drive, links included. A
+// folder's names, once read, are kept only across folders made here; any
+// other change forgets them.
 #include "platform/drives.h"
 
 #include <cstdlib>
@@ -249,6 +251,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   std::string a, b;
   if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
   if (!HostLookHere(a).exists) return false;
+  ForgetFolders();
   return HostRenameNoReplace(a, b);
 }
 
@@ -258,12 +261,14 @@ bool DeleteFile(const std::string& path) {
   HostEntry e = HostLookHere(host);
   if (!e.exists || e.directory) return false;
   if (!e.link && e.read_only) return false;
+  ForgetFolders();
   return HostRemove(host);
 }
 
 bool LinkFile(const std::string& existing, const std::string& link) {
   std::string a, b;
   if (!ResolvePath(existing, a) || !ResolvePath(link, b)) return false;
+  ForgetFolders();
   return HostHardLink(a, b);
 }
 
@@ -272,6 +277,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
   HostEntry e = HostLookHere(a);
   if (!e.exists || e.directory) return false;
+  ForgetFolders();
   return HostRenameReplace(a, b);
 }
 
