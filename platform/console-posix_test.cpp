@@ -363,3 +363,21 @@ TEST(TerminalSignals, StopGivesTheModeBackAndContinueTakesRawAgain) {
     close(control[1]);
   }
 }
+
+// A UTF-8 terminal types what it shows: a line typed there comes back as
+// code page 437, so a name typed is the name shown and made.
+TEST(Terminal, LinesTypedOnAUtf8TerminalComeBackAsCodePage437) {
+  Pty p = Start("C.UTF-8", [] {
+    Say("dir? ");
+    std::string line;
+    bool ok = ReadLine(line);
+    std::string hex;
+    for (unsigned char c : line) hex += std::to_string(c) + ",";
+    Say("<" + std::string(ok ? hex : "END") + ">\n");
+  });
+  ASSERT_TRUE(WaitFor(p, "dir? "));
+  Send(p, "caf\xC3\xA9\r");  // "café"
+  ASSERT_TRUE(WaitFor(p, ">"));
+  EXPECT_EQ(Finish(p), 0);
+  EXPECT_NE(p.seen.find("<99,97,102,130,>"), std::string::npos) << p.seen;
+}

@@ -138,6 +138,8 @@ namespace {
 // last name and that name (empty for a drive's root).
 bool Walk(const std::string& path, std::string& host, std::string* parent = nullptr,
           std::string* last = nullptr) {
+  // No DOS name holds a zero byte; the host would cut the path there.
+  if (path.find('\0') != std::string::npos) return false;
   char letter = g_current;
   std::size_t pos = 0;
   if (path.size() >= 2 && path[1] == ':') {

@@ -120,6 +120,8 @@ TEST(Drives, PathsNeverLeaveTheirDrive) {
   EXPECT_EQ(OpenFile("C:\\UP\\OUTSIDE.TXT", "r"), nullptr);
   EXPECT_EQ(MakeDirectory("C:\\UP\\MADE"), kMkdirFailed);
   EXPECT_FALSE(s.Exists("MADE"));
+  // A zero byte would cut the host path short: no such name.
+  EXPECT_FALSE(CanAccess(std::string("C:\\SUB\0\\..\\..", 10), 0));
   // ".." stops at the root: \..\SUB is \SUB.
   EXPECT_TRUE(CanAccess("\\..\\..\\SUB", 0));
 }
