@@ -43,7 +43,9 @@ for target in script expand path merge; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
   log=$build/$target.log
-  if ! (ASAN_OPTIONS=detect_leaks=1 \
+  # A small quarantine keeps the process small, and a command line's fork
+  # of it quick.
+  if ! (ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 \
         "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=20 \
         -print_final_stats=1 -artifact_prefix="$build/findings/" "$corpus" "$seeds/$target" >"$log" 2>&1); then
     echo "== fuzz: ${target}_fuzz found a fault (input in $build/findings):"
