@@ -3,6 +3,8 @@
 #   1. installs what the build and the tests need, when it is missing (as root, with apt);
 #   2. a native build with warnings as errors, and all its tests;
 #   3. the same again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3b. the fuzz targets, built with clang and run for about a minute in all (skipped
+#       by name without clang);
 #   4. the Windows programs, cross-built and tested under Wine (skipped by name when
 #      the cross compiler or Wine is missing).
 set -euo pipefail
@@ -49,6 +51,9 @@ build "$root/build/native"
 echo "== sanitizer build and tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build "$root/build/sanitize" -DKIT_SANITIZE=ON
+
+echo "== fuzz targets, 15 s each"
+fuzz/run.sh "$root/build/fuzz" 15
 
 if [ -x scripts/windows-tests.sh ]; then
   echo "== Windows build and Wine tests"

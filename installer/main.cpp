@@ -1,5 +1,6 @@
 // installer: carries out the installation script install.inf.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,48 +21,52 @@ int Refuse(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (!cl.error.empty()) return Refuse(cl.error);
-  const std::string conflict = LogConflict(cl);
-  if (!conflict.empty()) return Refuse(conflict);
-  if (cl.help) {
-    std::fputs(Usage().c_str(), stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::printf("installer %s\n", KIT_VERSION);
-    return 0;
-  }
-  std::string error;
-  // A script given by its path is checked without the drives; without one
-  // it is looked for as a run would.
-  if (cl.check && !cl.script.empty()) return CheckScriptFile(cl.script);
-  if (!PlatformInit(error)) {
-    std::fprintf(stderr, "installer: %s\n", error.c_str());
-    return 255;
-  }
-  if (cl.check) {
-    int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
+  try {
+    const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!cl.error.empty()) return Refuse(cl.error);
+    const std::string conflict = LogConflict(cl);
+    if (!conflict.empty()) return Refuse(conflict);
+    if (cl.help) {
+      std::fputs(Usage().c_str(), stdout);
+      return 0;
+    }
+    if (cl.version) {
+      std::printf("installer %s\n", KIT_VERSION);
+      return 0;
+    }
+    std::string error;
+    // A script given by its path is checked without the drives; without one
+    // it is looked for as a run would.
+    if (cl.check && !cl.script.empty()) return CheckScriptFile(cl.script);
+    if (!PlatformInit(error)) {
+      std::fprintf(stderr, "installer: %s\n", error.c_str());
+      return 255;
+    }
+    if (cl.check) {
+      int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
+      PlatformShutdown();
+      return code;
+    }
+    RunState run;
+    if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
+      PlatformShutdown();
+      std::fprintf(stderr, "installer: %s\n", error.c_str());
+      return 255;
+    }
+    int code;
+    if (cl.script.empty()) {
+      code = RunInstaller(run, ProgramPath());
+    } else {
+      code = RunScriptFile(run, cl.script, error);
+      if (code == 255) std::fprintf(stderr, "installer: %s\n", error.c_str());
+    }
     PlatformShutdown();
+    if (code != 255 && cl.exit_code) code = run.outcome;
+    if (code == 255) LogLine(run, "end: the script could not be read");
+    LogLine(run, "exit status " + std::to_string(code));
+    CloseRunLog(run);
     return code;
+  } catch (const std::bad_alloc&) {
+    return StopOutOfMemory();
   }
-  RunState run;
-  if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
-    PlatformShutdown();
-    std::fprintf(stderr, "installer: %s\n", error.c_str());
-    return 255;
-  }
-  int code;
-  if (cl.script.empty()) {
-    code = RunInstaller(run, ProgramPath());
-  } else {
-    code = RunScriptFile(run, cl.script, error);
-    if (code == 255) std::fprintf(stderr, "installer: %s\n", error.c_str());
-  }
-  PlatformShutdown();
-  if (code != 255 && cl.exit_code) code = run.outcome;
-  if (code == 255) LogLine(run, "end: the script could not be read");
-  LogLine(run, "exit status " + std::to_string(code));
-  CloseRunLog(run);
-  return code;
 }

@@ -14,6 +14,7 @@
 #include "installer/steps/pif_fixup.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ int RunSections(RunState& run) {
   }
   for (;;) {
     if (run.cursor > run.last_section || run.cursor < 0) return kSectionDone;
+    if (run.sections_left == 0) return kSectionDone;
+    if (run.sections_left > 0) --run.sections_left;
     const Section section = run.sections[static_cast<std::size_t>(run.cursor)];
     int kind = section.kind;
     if (kind == 0) return kSectionDone;  // the separator before [FATALERROR]
@@ -166,6 +169,7 @@ void NoteOutcome(RunState& run, int result) {
 }
 
 void LogPifFixUp(const RunState& run, int result) {
+  if (!run.log) return;
   const std::string* a = VarValue(run, 'A');
   const std::string* b = VarValue(run, 'B');
   switch (result) {
@@ -177,16 +181,47 @@ void LogPifFixUp(const RunState& run, int result) {
     case kPifTooLong:
       LogLine(run, "PIF fix-up not done: " + *b + "\\LHARC.EXE does not fit the 63-byte field");
       break;
+    case kPifNoProgram:
+      LogLine(run, "PIF fix-up not done: there is no " + *b + "\\LHARC.EXE");
+      break;
     default:
       LogLine(run, "PIF fix-up not done: " + *a + "\\LHARC.PIF is missing or read-only");
       break;
   }
 }
 
+// Memory has run out: what is left to do takes the reserve.
+void OutOfMemory(RunState& run, bool& shown) {
+  UseMemoryReserve();
+  if (!shown) ShowMemoryError();
+  shown = true;
+  try {
+    NoteFailure(run, "the memory-error screen");
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // The one way out once the script is loaded: the PIF fix-up, then every
 // line, record and variable released. Returns the exit code, 0.
-int StopPath(RunState& run) {
-  LogPifFixUp(run, PifFixUp(VarValue(run, 'A'), VarValue(run, 'B')));
+int StopPath(RunState& run, bool& memory_shown) {
+  int fixed;
+  try {
+    fixed = PifFixUp(VarValue(run, 'A'), VarValue(run, 'B'));
+  } catch (const std::bad_alloc&) {
+    // The fix-up writes the same bytes every time: once more, from the
+    // reserve.
+    OutOfMemory(run, memory_shown);
+    try {
+      fixed = PifFixUp(VarValue(run, 'A'), VarValue(run, 'B'));
+    } catch (const std::bad_alloc&) {
+      fixed = kPifNotOpened;
+    }
+  }
+  try {
+    LogPifFixUp(run, fixed);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(run, memory_shown);
+  }
   run.lines.clear();
   run.sections.clear();
   run.labels.clear();
@@ -207,22 +242,31 @@ namespace {
 
 // After the load: the sections, then the stop path.
 int RunLoaded(RunState& run, int loaded) {
-  LogLine(run, "script " + run.script_name);
-  LogLine(run, "drives " + DescribeDrives());
   int result = loaded < 0 ? kSectionNoMemory : kSectionDone;
-  if (result == kSectionDone) {
-    try {
-      result = RunSections(run);
-    } catch (const std::bad_alloc&) {
-      result = kSectionNoMemory;
-    }
+  try {
+    LogLine(run, "script " + run.script_name);
+    LogLine(run, "drives " + DescribeDrives());
+    if (result == kSectionDone) result = RunSections(run);
+  } catch (const std::bad_alloc&) {
+    result = kSectionNoMemory;
   }
-  if (result == kSectionNoMemory) ShowMemoryError(run);
-  NoteOutcome(run, result);
-  return StopPath(run);
+  bool memory_shown = false;
+  if (result == kSectionNoMemory) OutOfMemory(run, memory_shown);
+  try {
+    NoteOutcome(run, result);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(run, memory_shown);
+  }
+  return StopPath(run, memory_shown);
 }
 
 }  // namespace
+
+int StopOutOfMemory() {
+  UseMemoryReserve();
+  ShowMemoryError();
+  return 0;
+}
 
 int RunInstaller(RunState& run, const std::string& program_path) {
   // Exhausted memory comes as a -1 result from the steps, or as bad_alloc

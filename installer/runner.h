@@ -22,4 +22,8 @@ int RunScriptFile(RunState& run, const std::string& script, std::string& error);
 
 // RunInstaller and RunScriptFile leave in run.outcome how the run ended.
 
+// Memory ran out before the script was loaded (the drives, the program's
+// path): the memory screen, and the exit code 0.
+int StopOutOfMemory();
+
 #endif

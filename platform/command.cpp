@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/host.h"
 
 int RunCommand(const std::string& line) {
@@ -13,5 +14,7 @@ int RunCommand(const std::string& line) {
   const char* comspec = std::getenv("COMSPEC");
   if (comspec && *comspec) programs.push_back(comspec);
   programs.push_back("command.com");
-  return HostRunCommand(programs, line);
+  int status = HostRunCommand(programs, line);
+  ForgetFolders();  // the command may have made or removed any entry
+  return status;
 }

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/host.h"
@@ -19,7 +20,13 @@ namespace {
 
 struct termios g_saved_termios;
 bool g_termios_saved = false;
-volatile sig_atomic_t g_termios_changed = 0;
+
+// The terminal while a key or the cursor is read raw: which descriptor, its
+// own mode to give back and the raw mode to take again. Signal handlers read
+// these, so they are set before `g_raw` says they hold.
+int g_raw_fd = -1;
+struct termios g_raw_own, g_raw_mode;
+volatile sig_atomic_t g_raw = 0;
 
 // Keys that arrived while the cursor position was being read.
 std::string g_typed_ahead;
@@ -36,30 +43,78 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-void RestoreTerminal() {
-  if (g_termios_saved && g_termios_changed) {
-    tcsetattr(0, TCSANOW, &g_saved_termios);  // keys typed ahead are kept
-    g_termios_changed = 0;
-  }
+void EnterRaw(int fd, const struct termios& own, const struct termios& raw) {
+  g_raw_fd = fd;
+  g_raw_own = own;
+  g_raw_mode = raw;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_raw = 1;
+  tcsetattr(fd, TCSANOW, &raw);
 }
 
+// The terminal's own mode back; keys typed ahead are kept.
+void LeaveRaw() {
+  if (!g_raw) return;
+  tcsetattr(g_raw_fd, TCSANOW, &g_raw_own);
+  g_raw = 0;
+}
+
+void RestoreTerminal() { LeaveRaw(); }
+
 void OnSignal(int sig) {
-  RestoreTerminal();
+  // Ending: the terminal is left as it was found.
+  if (g_raw) tcsetattr(g_raw_fd, TCSANOW, &g_raw_own);
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+void OnStop(int sig) {
+  // Stopped (Ctrl-Z): the shell gets the terminal in its own mode; the raw
+  // mode is taken again when the program goes on.
+  int saved_errno = errno;
+  if (g_raw) tcsetattr(g_raw_fd, TCSANOW, &g_raw_own);
+  signal(sig, SIG_DFL);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, sig);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(sig);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnStop;
+  sa.sa_flags = SA_RESTART;
+  sigfillset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  if (g_raw) tcsetattr(g_raw_fd, TCSANOW, &g_raw_mode);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  // Also after a stop that no handler saw (SIGSTOP).
+  int saved_errno = errno;
+  if (g_raw) tcsetattr(g_raw_fd, TCSANOW, &g_raw_mode);
+  errno = saved_errno;
 }
 
 void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-  for (int sig : sigs) {
+  struct Handler {
+    int sig;
+    void (*handler)(int);
+  } const handlers[] = {{SIGINT, OnSignal},   {SIGTERM, OnSignal}, {SIGHUP, OnSignal},
+                        {SIGQUIT, OnSignal},  {SIGABRT, OnSignal}, {SIGTSTP, OnStop},
+                        {SIGCONT, OnContinue}};
+  for (const Handler& h : handlers) {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
+    sa.sa_handler = h.handler;
+    sa.sa_flags = SA_RESTART;
+    // One handler at a time: none runs while another changes the mode.
+    sigfillset(&sa.sa_mask);
+    sigaction(h.sig, &sa, nullptr);
   }
   atexit(RestoreTerminal);
 }
@@ -94,14 +149,13 @@ int ReadTerminalByte(int fd, int timeout_ms) {
   }
 }
 
-void EnterRaw() {
-  struct termios raw = g_saved_termios;
+struct termios RawOf(const struct termios& own) {
+  struct termios raw = own;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  g_termios_changed = 1;
-  tcsetattr(0, TCSANOW, &raw);
+  return raw;
 }
 
 }  // namespace
@@ -135,7 +189,7 @@ int HostTerminalKey() {
     g_typed_ahead.erase(0, 1);
     return c == '\n' ? 13 : c;
   }
-  EnterRaw();
+  EnterRaw(0, g_saved_termios, RawOf(g_saved_termios));
   int c = ReadTerminalByte(0, -1);
   if (c == 27) {
     // An escape sequence (arrows, function keys) is one key without a
@@ -151,7 +205,7 @@ int HostTerminalKey() {
       }
     }
   }
-  RestoreTerminal();
+  LeaveRaw();
   // Enter typed ahead while the terminal was cooked arrives as a line feed.
   if (c == '\n') c = 13;
   return c < 0 ? -1 : c;
@@ -182,40 +236,45 @@ bool HostTerminalLine(std::string& line) {
 }
 
 void HostTerminalGetCursor(int& row, int& column) {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
+  // Standard input when it is the terminal, else the terminal itself.
+  int fd = g_termios_saved ? 0 : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  struct termios saved, raw;
-  if (tcgetattr(fd, &saved) != 0) {
-    close(fd);
+  struct termios own;
+  if (tcgetattr(fd, &own) != 0) {
+    if (fd != 0) close(fd);
     return;
   }
-  raw = saved;
+  struct termios raw = own;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &raw);
-  WriteAll(fd, "\x1b[6n", 4);
+  // The signal handlers know what to give back from here on; nothing in
+  // the raw window allocates, so nothing in it can fail half way.
+  EnterRaw(fd, own, raw);
+  WriteAll(fd == 0 ? 1 : fd, "\x1b[6n", 4);
   // The answer is ESC [ row ; column R. Keys typed meanwhile are kept for
   // the next read.
-  std::string got;
-  std::size_t esc = std::string::npos;
-  for (;;) {
+  char got[260];
+  std::size_t size = 0;
+  const char* esc = nullptr;
+  while (size < sizeof got - 1) {
     int c = ReadTerminalByte(fd, 500);
     if (c < 0) break;
-    got += static_cast<char>(c);
-    if (esc == std::string::npos) esc = got.find("\x1b[");
-    if (esc != std::string::npos && c == 'R') break;
-    if (got.size() > 256) break;
+    got[size++] = static_cast<char>(c);
+    got[size] = '\0';
+    if (!esc && size >= 2 && got[size - 2] == '\x1b' && got[size - 1] == '[') esc = got + size - 2;
+    if (esc && c == 'R') break;
   }
-  tcsetattr(fd, TCSANOW, &saved);
-  close(fd);
+  got[size] = '\0';
+  LeaveRaw();
+  if (fd != 0) close(fd);
   int r = 0, col = 0;
-  if (esc != std::string::npos && sscanf(got.c_str() + esc, "\x1b[%d;%dR", &r, &col) == 2) {
+  if (esc && sscanf(esc, "\x1b[%d;%dR", &r, &col) == 2) {
     row = r - 1;
     column = col - 1;
-    g_typed_ahead += got.substr(0, esc);
+    g_typed_ahead.append(got, static_cast<std::size_t>(esc - got));
   } else {
-    g_typed_ahead += got;
+    g_typed_ahead.append(got, size);
   }
 }
 

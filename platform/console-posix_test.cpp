@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -201,4 +203,181 @@ TEST(Terminal, KeysTypedWhileTheCursorIsReadAreKept) {
   EXPECT_EQ(Finish(p), 0);
   EXPECT_NE(p.seen.find("<2,5:c:\\apps>[121]"), std::string::npos) << p.seen;
   EXPECT_NE(p.seen.find("c:\\ap"), std::string::npos);  // shown although typed unechoed
+}
+
+namespace {
+
+// A pristine terminal's mode, to compare with what a program leaves.
+struct termios PristineMode() {
+  int m = -1, s = -1;
+  struct termios t;
+  memset(&t, 0, sizeof t);
+  if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(s, &t);
+    close(m);
+    close(s);
+  }
+  return t;
+}
+
+// The flags a raw read changes, as the terminal has them now.
+tcflag_t ModeFlags(const struct termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | IEXTEN)) | ((t.c_iflag & (ICRNL | IXON)) << 16);
+}
+
+bool ModeIsOwn(int master) {
+  struct termios now;
+  return tcgetattr(master, &now) == 0 && ModeFlags(now) == ModeFlags(PristineMode());
+}
+
+bool ModeIsRaw(int master) {
+  struct termios now;
+  return tcgetattr(master, &now) == 0 && !(now.c_lflag & ICANON) && !(now.c_lflag & ECHO);
+}
+
+// Where a signal can find the console: in a raw key read, in the raw
+// cursor read (a terminal that does not answer), in a cooked line read.
+struct Moment {
+  const char* name;
+  void (*read)();
+  const char* reached;  // what the program has written once it is there
+  bool raw;
+};
+
+const Moment kMoments[] = {
+    {"key", [] { ReadKey(); }, "waiting\r\n", true},
+    {"cursor",
+     [] {
+       int r, c;
+       GetCursor(r, c);
+     },
+     "\x1b[6n", true},
+    {"line",
+     [] {
+       std::string line;
+       ReadLine(line);
+     },
+     "waiting\r\n", false},
+};
+
+}  // namespace
+
+// Mended: the cursor read took the terminal raw without telling the signal
+// handlers; every signal that ends the program, at every moment of a read,
+// now leaves the terminal in its own mode.
+TEST(TerminalSignals, EveryEndingSignalAtEveryMomentGivesTheModeBack) {
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (const Moment& m : kMoments) {
+    for (int sig : kSignals) {
+      SCOPED_TRACE(std::string(m.name) + " read, signal " + std::to_string(sig));
+      static void (*read)() = nullptr;
+      read = m.read;
+      Pty p = Start("C.UTF-8", [] {
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_CORE, &none);  // SIGQUIT leaves no core file
+        Say("waiting\n");
+        read();
+        Say("read\n");
+      });
+      ASSERT_TRUE(WaitFor(p, m.reached));
+      usleep(50000);  // the child is in its read now
+      EXPECT_EQ(ModeIsRaw(p.master), m.raw);
+      kill(p.pid, sig);
+      int status = 0;
+      ASSERT_EQ(waitpid(p.pid, &status, 0), p.pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      EXPECT_TRUE(ModeIsOwn(p.master));
+      close(p.master);
+    }
+  }
+}
+
+// Mended: Ctrl-Z during a raw read left the shell a raw terminal. The
+// program runs here as a shell runs a job: in its own process group, in the
+// foreground of the terminal, with a parent that sees it stop and lets it
+// go on.
+TEST(TerminalSignals, StopGivesTheModeBackAndContinueTakesRawAgain) {
+  for (const Moment& m : kMoments) {
+    if (!m.raw) continue;
+    SCOPED_TRACE(std::string(m.name) + " read");
+    int report[2], control[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(control), 0);
+    Pty p;
+    struct winsize ws = {25, 80, 0, 0};
+    p.pid = forkpty(&p.master, nullptr, nullptr, &ws);
+    if (p.pid == 0) {
+      // The shell: starts the job, reports each stop, continues it when told.
+      signal(SIGTTOU, SIG_IGN);
+      pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(0, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        if (chdir("/") != 0) _exit(4);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("DOS_DRIVES");
+        std::string error;
+        if (!PlatformInit(error)) _exit(3);
+        Say("waiting\n");
+        m.read();
+        Say("read\n");
+        PlatformShutdown();
+        _exit(0);
+      }
+      setpgid(job, job);
+      int status = 0;
+      while (waitpid(job, &status, WUNTRACED) == job) {
+        if (WIFSTOPPED(status)) {
+          if (write(report[1], "S", 1) != 1) _exit(5);
+          char go;
+          if (read(control[0], &go, 1) != 1) _exit(6);
+          tcsetpgrp(0, job);
+          kill(job, SIGCONT);
+          continue;
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+      }
+      _exit(7);
+    }
+    close(report[1]);
+    close(control[0]);
+    ASSERT_TRUE(WaitFor(p, m.reached));
+    usleep(50000);
+    EXPECT_TRUE(ModeIsRaw(p.master));
+    Send(p, "\x1a");  // Ctrl-Z: the terminal stops the foreground job
+    char stopped = 0;
+    ASSERT_EQ(read(report[0], &stopped, 1), 1);
+    EXPECT_TRUE(ModeIsOwn(p.master));
+    ASSERT_EQ(write(control[1], "c", 1), 1);
+    bool raw_again = false;
+    for (int i = 0; i < 200 && !raw_again; ++i) {
+      usleep(5000);
+      raw_again = ModeIsRaw(p.master);
+    }
+    EXPECT_TRUE(raw_again);
+    Send(p, std::string(m.name) == "cursor" ? "\x1b[3;4R" : "y");
+    ASSERT_TRUE(WaitFor(p, "read\r\n"));
+    EXPECT_EQ(Finish(p), 0);
+    close(report[0]);
+    close(control[1]);
+  }
+}
+
+// A UTF-8 terminal types what it shows: a line typed there comes back as
+// code page 437, so a name typed is the name shown and made.
+TEST(Terminal, LinesTypedOnAUtf8TerminalComeBackAsCodePage437) {
+  Pty p = Start("C.UTF-8", [] {
+    Say("dir? ");
+    std::string line;
+    bool ok = ReadLine(line);
+    std::string hex;
+    for (unsigned char c : line) hex += std::to_string(c) + ",";
+    Say("<" + std::string(ok ? hex : "END") + ">\n");
+  });
+  ASSERT_TRUE(WaitFor(p, "dir? "));
+  Send(p, "caf\xC3\xA9\r");  // "café"
+  ASSERT_TRUE(WaitFor(p, ">"));
+  EXPECT_EQ(Finish(p), 0);
+  EXPECT_NE(p.seen.find("<99,97,102,130,>"), std::string::npos) << p.seen;
 }

@@ -4,6 +4,7 @@
 #ifndef KIT_PLATFORM_CONSOLE_H
 #define KIT_PLATFORM_CONSOLE_H
 
+#include <cstddef>
 #include <string>
 
 void ClearScreen();
@@ -12,6 +13,8 @@ void ClearScreen();
 void PutText(const std::string& text);
 // Shows the gathered text now.
 void FlushConsole();
+// The same without allocating anything, for the memory screen.
+void PutText(const char* text, std::size_t size);
 // One key: its character code, 0 for a key without a character, -1 when the
 // input has ended.
 int ReadKey();

@@ -32,6 +32,23 @@ void AppendUtf8(std::string& out, unsigned cp) {
 
 unsigned Cp437ToUnicode(unsigned char c) { return c < 0x80 ? c : kCp437High[c - 0x80]; }
 
+std::size_t Cp437CharAsUtf8(unsigned char c, char* out) {
+  unsigned cp = Cp437ToUnicode(c);
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (cp >> 12));
+  out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 3;
+}
+
 void AppendCp437AsUtf8(const std::string& text, std::string& out) {
   out.reserve(out.size() + text.size() * 2);
   for (unsigned char c : text) AppendUtf8(out, Cp437ToUnicode(c));

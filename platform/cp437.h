@@ -2,6 +2,7 @@
 #ifndef KIT_PLATFORM_CP437_H
 #define KIT_PLATFORM_CP437_H
 
+#include <cstddef>
 #include <string>
 
 // The Unicode code point of a code page 437 byte (0 to 127 stand for
@@ -10,6 +11,9 @@ unsigned Cp437ToUnicode(unsigned char c);
 
 // The code page 437 byte of a Unicode code point; false when it has none.
 bool UnicodeToCp437(unsigned code_point, unsigned char& c);
+
+// One code page 437 byte as UTF-8 into `out` (room for 3 bytes): the count.
+std::size_t Cp437CharAsUtf8(unsigned char c, char* out);
 
 // Appends `text`, code page 437, to `out` as UTF-8.
 void AppendCp437AsUtf8(const std::string& text, std::string& out);

@@ -23,6 +23,9 @@ HostEntry EntryOf(const struct stat& st, const std::string& path) {
   // Read-only is the DOS attribute: no write bit at all, or not ours to write.
   e.read_only = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
   e.readable = access(path.c_str(), R_OK) == 0;
+  e.identity = (static_cast<unsigned long long>(st.st_dev) << 40) ^
+               static_cast<unsigned long long>(st.st_ino);
+  e.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
   return e;
 }
 
@@ -42,9 +45,14 @@ std::string HostWorkingDirectory() {
 std::string HostRealPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
   if (!real) return std::string();
-  std::string out(real);
-  free(real);
-  return out;
+  try {
+    std::string out(real);
+    free(real);
+    return out;
+  } catch (...) {
+    free(real);
+    throw;
+  }
 }
 
 std::string HostAbsolute(const std::string& base, const std::string& path) {
@@ -93,7 +101,12 @@ HostEntry HostLookHere(const std::string& path) {
 bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  try {
+    while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  } catch (...) {
+    closedir(d);
+    throw;
+  }
   closedir(d);
   return true;
 }

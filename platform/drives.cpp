@@ -2,13 +2,17 @@
 // disk1;C=/srv/dosc"); without it C: is the working directory. A DOS path
 // walks its drive name by name: `\` and `/` separate, `.` stays, `..` goes
 // up but never above the root, and each name matches an existing entry
-// ignoring case (an exact match wins). What exists must really lie on the
-// drive, links included.
+// ignoring case (an exact match wins). A name's trailing spaces and dots are
+// not part of it, and a name is made on the host as its code page 437 text
+// in UTF-8. What exists must really lie on the drive, links included. A
+// folder's names, once read, are kept only across folders made here; any
+// other change forgets them.
 #include "platform/drives.h"
 
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/host.h"
 
 namespace {
@@ -25,27 +29,6 @@ char g_current = 'C';
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-// The entry of folder `dir` that `name` names: an exact match wins, else
-// the first that matches ignoring case. Empty when none does.
-std::string MatchEntry(const std::string& dir, const std::string& name) {
-  std::vector<std::string> names;
-  if (!HostListFolder(dir, names)) return std::string();
-  std::string found;
-  for (const std::string& entry : names) {
-    if (entry == name) return name;
-    if (found.empty() && SameIgnoringCase(name, entry)) found = entry;
-  }
-  return found;
-}
 
 std::string JoinNames(const std::string& root, const std::vector<std::string>& parts,
                       std::size_t count) {
@@ -157,11 +140,14 @@ char CurrentDrive() {
   return g_current;
 }
 
-bool ResolvePath(const std::string& path, std::string& host) {
-  if (HostHasDriveLetters()) {
-    host = path;  // the system resolves it
-    return true;
-  }
+namespace {
+
+// The walk of ResolvePath; `parent` and `last` are the host folder of the
+// last name and that name (empty for a drive's root).
+bool Walk(const std::string& path, std::string& host, std::string* parent = nullptr,
+          std::string* last = nullptr) {
+  // No DOS name holds a zero byte; the host would cut the path there.
+  if (path.find('\0') != std::string::npos) return false;
   char letter = g_current;
   std::size_t pos = 0;
   if (path.size() >= 2 && path[1] == ':') {
@@ -179,20 +165,17 @@ bool ResolvePath(const std::string& path, std::string& host) {
   bool matching = true;
   std::string part;
   auto take = [&]() {
+    part = TrimDosName(part);
     if (part.empty() || part == ".") {
     } else if (part == "..") {
       if (!parts.empty()) parts.pop_back();
       if (existing > parts.size()) existing = parts.size();
       matching = existing == parts.size();
     } else {
-      std::string name = part;
-      if (matching) {
-        std::string found = MatchEntry(JoinNames(d.root, parts, parts.size()), part);
-        if (found.empty()) {
-          matching = false;
-        } else {
-          name = found;
-        }
+      std::string name;
+      if (!matching || !FindEntry(JoinNames(d.root, parts, parts.size()), part, name)) {
+        matching = false;
+        name = HostNameFor(part);
       }
       parts.push_back(name);
       if (matching) existing = parts.size();
@@ -213,8 +196,26 @@ bool ResolvePath(const std::string& path, std::string& host) {
   std::string real = HostRealPath(JoinNames(d.root, parts, existing));
   if (real.empty() || !HostInside(d.root, real)) return false;
   host = JoinNames(d.root, parts, parts.size());
+  if (parent) *parent = JoinNames(d.root, parts, parts.empty() ? 0 : parts.size() - 1);
+  if (last) *last = parts.empty() ? std::string() : parts.back();
   return true;
 }
+
+// Walk, or on a host with drive letters of its own the path as it is: the
+// system resolves it.
+bool Resolve(const std::string& path, std::string& host, std::string* parent = nullptr,
+             std::string* last = nullptr) {
+  if (HostHasDriveLetters()) {
+    if (path.find('\0') != std::string::npos) return false;
+    host = path;
+    return true;
+  }
+  return Walk(path, host, parent, last);
+}
+
+}  // namespace
+
+bool ResolvePath(const std::string& path, std::string& host) { return Resolve(path, host); }
 
 std::string DosFormOf(const std::string& host) {
   if (HostHasDriveLetters()) return host;
@@ -223,7 +224,7 @@ std::string DosFormOf(const std::string& host) {
   std::string out(1, letter);
   out += ":";
   for (const std::string& part : HostNamesBelow(g_drives[letter - 'A'].root, host)) {
-    out += "\\" + part;
+    out += "\\" + DosNameOf(part);
   }
   return out;
 }
@@ -251,10 +252,14 @@ bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
 }
 
 int MakeDirectory(const std::string& path) {
-  std::string host;
-  if (!ResolvePath(path, host)) return kMkdirFailed;
+  std::string host, parent, last;
+  if (!Resolve(path, host, &parent, &last)) return kMkdirFailed;
   switch (HostMakeFolder(host)) {
-    case kHostMade: return kMkdirOk;
+    case kHostMade:
+      // A tree of MD lines in one folder reads that folder once, not once
+      // a line.
+      if (!last.empty()) NoteEntryMade(parent, last);
+      return kMkdirOk;
     case kHostExists: return kMkdirDenied;
     default: return kMkdirFailed;
   }
@@ -274,6 +279,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   std::string a, b;
   if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
   if (!HostLookHere(a).exists) return false;
+  ForgetFolders();
   return HostRenameNoReplace(a, b);
 }
 
@@ -283,12 +289,14 @@ bool DeleteFile(const std::string& path) {
   HostEntry e = HostLookHere(host);
   if (!e.exists || e.directory) return false;
   if (!e.link && e.read_only) return false;
+  ForgetFolders();
   return HostRemove(host);
 }
 
 bool LinkFile(const std::string& existing, const std::string& link) {
   std::string a, b;
   if (!ResolvePath(existing, a) || !ResolvePath(link, b)) return false;
+  ForgetFolders();
   return HostHardLink(a, b);
 }
 
@@ -297,6 +305,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
   HostEntry e = HostLookHere(a);
   if (!e.exists || e.directory) return false;
+  ForgetFolders();
   return HostRenameReplace(a, b);
 }
 

@@ -22,6 +22,10 @@ char CurrentDrive();
 // mapped or the path would lead outside the drive's folder.
 bool ResolvePath(const std::string& path, std::string& host);
 
+// Folders read earlier are read again: other programs (a command line) may
+// have changed them.
+void ForgetFolders();
+
 // A host path in DOS form when it lies on a mapped drive, else unchanged.
 std::string DosFormOf(const std::string& host);
 

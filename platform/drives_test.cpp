@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/testing/scratch.h"
@@ -119,6 +120,8 @@ TEST(Drives, PathsNeverLeaveTheirDrive) {
   EXPECT_EQ(OpenFile("C:\\UP\\OUTSIDE.TXT", "r"), nullptr);
   EXPECT_EQ(MakeDirectory("C:\\UP\\MADE"), kMkdirFailed);
   EXPECT_FALSE(s.Exists("MADE"));
+  // A zero byte would cut the host path short: no such name.
+  EXPECT_FALSE(CanAccess(std::string("C:\\SUB\0\\..\\..", 10), 0));
   // ".." stops at the root: \..\SUB is \SUB.
   EXPECT_TRUE(CanAccess("\\..\\..\\SUB", 0));
 }
@@ -246,4 +249,77 @@ TEST(DurableReplacement, SyncFolderAndSameFile) {
   EXPECT_TRUE(SameFile("C:\\DIR\\A.TXT", "c:\\dir\\..\\dir\\a.txt"));
   EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"));
   EXPECT_FALSE(SameFile("C:\\DIR\\A.TXT", "C:\\DIR\\C.TXT"));
+}
+
+// Mended: trailing spaces and dots are not part of a DOS name, so the POSIX
+// build makes the entries DOS and Windows would.
+TEST(Drives, TrailingSpacesAndDotsAreNotPartOfAName) {
+  Scratch s;
+  s.MakeDirs("sub");
+  UseDrives("C=" + s.root, s.Path("sub"));
+  EXPECT_EQ(MakeDirectory("C:\\APP1 "), kMkdirOk);
+  EXPECT_TRUE(s.Exists("APP1"));
+  EXPECT_FALSE(s.Exists("APP1 "));
+  EXPECT_EQ(MakeDirectory("C:\\APP1."), kMkdirDenied);                 // the same name
+  EXPECT_EQ(MakeDirectory("C:\\QUILLON \\LEDGER. . "), kMkdirFailed);  // no QUILLON yet
+  EXPECT_EQ(MakeDirectory("C:\\QUILLON "), kMkdirOk);
+  EXPECT_EQ(MakeDirectory("C:\\QUILLON \\LEDGER. . "), kMkdirOk);
+  EXPECT_TRUE(s.Exists("QUILLON/LEDGER"));
+  PlatformFile* f = OpenFile("C:\\APP1  \\NOTE.TXT. ", "w");
+  ASSERT_NE(f, nullptr);
+  CloseFile(f);
+  EXPECT_TRUE(s.Exists("APP1/NOTE.TXT"));
+  // "." and ".." keep their meaning; a name of only dots and spaces is
+  // passed over like ".".
+  EXPECT_TRUE(CanAccess("..\\APP1\\.\\NOTE.TXT", 0));
+  EXPECT_TRUE(CanAccess("C:\\SUB\\..\\APP1 \\... \\NOTE.TXT", 0));
+  EXPECT_TRUE(CanAccess(".. \\APP1", 0));
+}
+
+// Mended: DOS names are code page 437 text; on the host they are UTF-8, and
+// an existing entry is matched through the same conversion.
+TEST(Drives, NamesAreCodePage437TextAsUtf8OnTheHost) {
+  Scratch s;
+  s.MakeDirs("caf\xC3\xA9");        // "café" made by the user
+  s.MakeDirs("OLD\x90");            // not UTF-8: matched by its bytes
+  s.MakeDirs("\xC3\x89T\xC3\x89");  // "ÉTÉ"
+  UseDrives("C=" + s.root, s.root);
+  EXPECT_EQ(MakeDirectory("C:\\CAF\x90"), kMkdirOk);  // É
+  EXPECT_TRUE(s.Exists("CAF\xC3\x89"));
+  EXPECT_FALSE(s.Exists("CAF\x90"));
+  // Case folding is ASCII only: "CAF\x82" (é) is café, whatever the ASCII case.
+  EXPECT_EQ(MakeDirectory("C:\\CAF\x82"), kMkdirDenied);
+  EXPECT_EQ(MakeDirectory("C:\\Caf\x82\\IN"), kMkdirOk);
+  EXPECT_TRUE(s.Exists("caf\xC3\xA9/IN"));
+  EXPECT_EQ(MakeDirectory("C:\\\x90t\x90"), kMkdirDenied);  // ÉTÉ, with a lower-case t
+  EXPECT_EQ(MakeDirectory("C:\\old\x90\\IN"), kMkdirOk);
+  EXPECT_TRUE(s.Exists("OLD\x90/IN"));
+  // And back: the program's path in DOS form is code page 437.
+  UseDrives("C=" + s.root, s.Path("caf\xC3\xA9/IN"));
+  EXPECT_EQ(DosFormOf(s.Path("caf\xC3\xA9/IN/X.EXE")), "C:\\caf\x82\\IN\\X.EXE");
+}
+
+// Names looked up in one folder read it once and keep what it held; what
+// this process or a command line makes there afterwards is still found.
+TEST(Drives, FolderNamesReadOnceStayTrue) {
+  Scratch s;
+  s.MakeDirs("d");
+  s.Write("comspec", "#!/bin/sh\nmkdir \"" + s.Path("d/Made By Command") + "\"\n");
+  ASSERT_EQ(chmod(s.Path("comspec").c_str(), 0755), 0);
+  UseDrives("C=" + s.root, s.root);
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(MakeDirectory("C:\\D\\Sub" + std::to_string(i)), kMkdirOk);
+  }
+  EXPECT_EQ(MakeDirectory("C:\\d\\SUB7"), kMkdirDenied);  // made above, in another case
+  PlatformFile* f = OpenFile("C:\\D\\Fresh.Txt", "w");    // a name handed out as new
+  ASSERT_NE(f, nullptr);
+  CloseFile(f);
+  EXPECT_TRUE(CanAccess("C:\\D\\FRESH.TXT", 0));
+  s.Write("d/Other.Txt", "made by someone else");
+  EXPECT_TRUE(CanAccess("C:\\D\\OTHER.TXT", 0));
+  setenv("COMSPEC", s.Path("comspec").c_str(), 1);
+  EXPECT_EQ(MakeDirectory("C:\\D\\LAST"), kMkdirOk);
+  EXPECT_EQ(RunCommand("x"), 0);
+  unsetenv("COMSPEC");
+  EXPECT_TRUE(CanAccess("C:\\D\\MADE BY COMMAND", 0));
 }

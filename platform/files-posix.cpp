@@ -10,7 +10,9 @@
 HostHandle HostOpen(const std::string& path, bool read, bool write, bool create) {
   int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
   if (create) flags |= O_CREAT | O_TRUNC;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a pipe put in the file's place must not hold the open up;
+  // it changes nothing for a plain file.
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   return fd < 0 ? kNoHandle : fd;
 }
 

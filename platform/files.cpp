@@ -105,12 +105,24 @@ PlatformFile* OpenFile(const std::string& path, const char* mode) {
   std::string host;
   if (!ResolvePath(path, host)) return nullptr;
   HostEntry e = HostLook(host);
-  if (e.exists && e.directory) return nullptr;
+  // Only a plain file: a pipe would never end or never open, a device never
+  // end, so they are as missing.
+  if (e.exists && !e.regular) return nullptr;
   if (e.exists && m.write && e.read_only) return nullptr;
   if (!e.exists && !m.create) return nullptr;
   HostHandle h = HostOpen(host, m.read, m.write, m.create);
   if (h == kNoHandle) return nullptr;
-  PlatformFile* f = new PlatformFile;
+  if (HostFileSize(h) < 0) {  // replaced by something else since the look
+    HostClose(h);
+    return nullptr;
+  }
+  PlatformFile* f = nullptr;
+  try {
+    f = new PlatformFile;
+  } catch (...) {
+    HostClose(h);
+    throw;
+  }
   f->handle = h;
   f->text = m.text;
   return f;

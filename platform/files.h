@@ -11,7 +11,8 @@ struct PlatformFile;
 
 // Modes: "r", "r+", "w" (text: CR LF on disk is one line feed in memory, a
 // Ctrl-Z ends reading) and "rb+" (untranslated). Null when it cannot be
-// opened; "r+", "rb+" and "w" refuse a read-only file.
+// opened; "r+", "rb+" and "w" refuse a read-only file, and every mode
+// refuses what is not a plain file (a folder, a pipe, a device).
 PlatformFile* OpenFile(const std::string& path, const char* mode);
 // Reads up to and including a line feed, at most `limit` - 1 characters
 // (no limit when `limit` is 0). False at the end of the file.

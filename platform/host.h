@@ -44,6 +44,10 @@ struct HostEntry {
   bool regular = false;
   bool read_only = false;  // no write permission bit, or not writable by us
   bool readable = false;
+  // Which entry it is and when it last changed; both 0 when the host cannot
+  // tell. A folder read earlier holds the same names while these stay.
+  unsigned long long identity = 0;
+  long long changed = 0;
 };
 
 // The entry `path` names, links followed; `exists` false when none.

@@ -5,9 +5,10 @@
 #include "platform/host.h"
 
 bool PlatformInit(std::string& error) {
-  if (!StartDrives(error)) return false;
+  // The console first: running out of memory while the drives are read is
+  // shown on it.
   StartConsole();
-  return true;
+  return StartDrives(error);
 }
 
 void PlatformShutdown() { StopConsole(); }

@@ -248,7 +248,7 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
     std::vector<std::string> screen;
     std::vector<std::string> tree;
     // What the stop path writes into LHARC.PIF in A's directory once A and
-    // B are set; null when the PIF stays untouched.
+    // B are set and LHARC.EXE is in B; null when the PIF stays untouched.
     const char* pif_program;
   };
   const Case cases[] = {
@@ -265,14 +265,14 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
        {"\xb3  Windows 3.0 was not found.",
         "There is no WIN.INI in C:\\WINDOWS, or it is read-only."},
        kSeedTree,
-       "C:\\TAMBER\\LHARC.EXE"},
+       nullptr},
       {"application directory on a drive that does not exist",
        "Y\n\nD:\\TAMBER\nY\n",
        nullptr,
        {"\xb3  Not enough free disk space.",
         "The Tamber Applications need 600 KB free on the drive of D:\\TAMBER, and\n"},
        kSeedTree,
-       "D:\\TAMBER\\LHARC.EXE"},
+       nullptr},
       {"cancelled on the welcome screen",
        "N\n",
        nullptr,
@@ -284,10 +284,12 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
        [](const std::string& c) {
          fs::create_directories(c + "/TAMBER");
          std::ofstream(c + "/TAMBER/VELLOQ.EXE") << "old";
+         std::ofstream(c + "/TAMBER/LHARC.EXE") << "old";
        },
        {"The Tamber Applications are already installed in C:\\TAMBER.",
         "The installation has been cancelled."},
-       {"TAMBER/", "TAMBER/VELLOQ.EXE", "WINDOWS/", "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"},
+       {"TAMBER/", "TAMBER/LHARC.EXE", "TAMBER/VELLOQ.EXE", "WINDOWS/", "WINDOWS/LHARC.PIF",
+        "WINDOWS/WIN.INI"},
        "C:\\TAMBER\\LHARC.EXE"},
   };
   for (const Case& t : cases) {
@@ -300,8 +302,8 @@ TEST(SampleDisk, BranchesToFatalErrorSections) {
     EXPECT_EQ(r.exit_code, 0);
     ExpectInOrder(r.out, t.screen);
     EXPECT_EQ(Tree(c), t.tree);
-    // WIN.INI as it was, no WIN.BAK. A stop after the directory questions
-    // still patches LHARC.PIF in A's directory, when there is one.
+    // WIN.INI as it was, no WIN.BAK. LHARC.PIF is patched only when B holds
+    // an LHARC.EXE; else it keeps the archiver Windows found before.
     chmod((c + "/WINDOWS/WIN.INI").c_str(), 0644);
     EXPECT_EQ(ReadFile(c + "/WINDOWS/WIN.INI"), ReadFile(kSeed + "/WINDOWS/WIN.INI"));
     EXPECT_EQ(ReadFile(c + "/WINDOWS/LHARC.PIF"),
@@ -332,13 +334,13 @@ TEST(SampleDisk, CommandProcessorThatCannotStartTakesTheOnErrorBranch) {
                         "\xb3  The command processor could not be started.",
                         "   C:\\TAMBER has been created, but no file has been copied into it.\n"});
   // The rest of the [DOS] section, the merge and the closing screen are
-  // skipped; the stop path still patches the PIF, since A and B are set.
+  // skipped; no LHARC.EXE was copied, so the PIF is left as it was.
   EXPECT_EQ(r.out.find("   Copying the sample drawings"), std::string::npos);
   EXPECT_EQ(r.out.find("Making the Tamber Applications group"), std::string::npos);
   EXPECT_EQ(Tree(c), (std::vector<std::string>{"TAMBER/", "TAMBER/SAMPLES/", "WINDOWS/",
                                                "WINDOWS/LHARC.PIF", "WINDOWS/WIN.INI"}));
   EXPECT_EQ(ReadFile(c + "/WINDOWS/WIN.INI"), ReadFile(kSeed + "/WINDOWS/WIN.INI"));
-  EXPECT_EQ(ReadFile(c + "/WINDOWS/LHARC.PIF"), ExpectedPif("C:\\TAMBER\\LHARC.EXE"));
+  EXPECT_EQ(ReadFile(c + "/WINDOWS/LHARC.PIF"), ReadFile(kSeed + "/WINDOWS/LHARC.PIF"));
 }
 
 // The group line has an ONERROR branch of its own: when the command

@@ -137,11 +137,14 @@ TEST(DosEndToEnd, PifFixUpAtEveryStop) {
     const char* input;
     bool patched;
     const char* shown;
+    bool archiver = true;  // LHARC.EXE is in directory B
   } cases[] = {
       {"normal end", "y\n\n\ny\n", true, "done\n"},
       {"quit", "y\n\n\nq\n", true, ""},
       {"error box", "y\n\n\nx\n", true, "what to do section"},
       {"quit before the questions", "q\n", false, ""},
+      // Mended: cancelled after the questions, before LHARC.EXE was copied.
+      {"quit without LHARC.EXE", "y\n\n\nq\n", false, "", false},
   };
   std::string pif(545, '\x7f');
   std::string patched = pif;
@@ -151,6 +154,7 @@ TEST(DosEndToEnd, PifFixUpAtEveryStop) {
   for (const Case& c : cases) {
     Scratch s;
     s.Write("WINDOWS/LHARC.PIF", pif);
+    if (c.archiver) s.Write("TAMBER/LHARC/LHARC.EXE", "archiver");
     ProcessResult r = Install(s, kScript, c.input, {});
     EXPECT_EQ(r.exit_code, 0) << c.name;
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.name << ": " << r.out;

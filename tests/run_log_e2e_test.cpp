@@ -26,6 +26,9 @@ TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
   s.Write("c/WINDOWS/WIN.INI", "[Extensions]\r\nvlq=old\r\n\r\n[Old]\r\nx=1\r\n");
   fs::copy_file(std::string(KIT_SOURCE_DIR) + "/examples/seed/WINDOWS/LHARC.PIF",
                 s.Path("c/WINDOWS/LHARC.PIF"));
+  // The archiver is there (the command processor here copies nothing), so
+  // the fix-up names it.
+  s.Write("c/APP/LHARC.EXE", "archiver");
   s.Write("a/install.inf",
           "[QUESTIONS]\r\n"
           "\"Welcome\\N\r\n"

@@ -145,9 +145,15 @@ int LoadInfo(RunState& run, const std::string& directory) {
     PutText("ERROR: INSTALL.INF NOT FOUND\n");
     return 0;
   }
-  run.script_name = path;
-  int result = LoadLines(
-      run, [file](std::string& line) { return ReadFileLine(file, kMaxScriptLine + 1, line); });
+  int result;
+  try {
+    run.script_name = path;
+    result = LoadLines(
+        run, [file](std::string& line) { return ReadFileLine(file, kMaxScriptLine + 1, line); });
+  } catch (...) {
+    CloseFile(file);
+    throw;
+  }
   CloseFile(file);
   return result;
 }
@@ -158,15 +164,27 @@ int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error
     error = "'" + host_path + "' is a directory: name the script file in it";
     return 0;
   }
+  // A pipe or a device would never end, or never start.
+  if (std::filesystem::exists(host_path, ec) && !std::filesystem::is_regular_file(host_path, ec)) {
+    error = "cannot read the script '" + host_path + "': it is not a plain file";
+    return 0;
+  }
   HostScript script;
   script.file = std::fopen(host_path.c_str(), "rb");
   if (!script.file) {
     error = "cannot read the script '" + host_path + "': " + std::strerror(errno);
     return 0;
   }
-  run.script_name = host_path;
-  int result = LoadLines(
-      run, [&script](std::string& line) { return ReadHostLine(script, kMaxScriptLine + 1, line); });
+  int result;
+  try {
+    run.script_name = host_path;
+    result = LoadLines(run, [&script](std::string& line) {
+      return ReadHostLine(script, kMaxScriptLine + 1, line);
+    });
+  } catch (...) {
+    std::fclose(script.file);
+    throw;
+  }
   bool failed = std::ferror(script.file) != 0;
   std::fclose(script.file);
   if (failed && result == 1) {

@@ -32,12 +32,19 @@ void ShowUnknownActionBox(RunState& run) {
   ShowBox(run, "  We have a serious problem in the what to do section.  ");
 }
 
-void ShowMemoryError(RunState& run) {
-  NoteFailure(run, "the memory-error screen");
+void ShowMemoryError() {
+  // Written whole and allocating nothing: there may be no memory left.
+  static const char kScreen[] =
+      "\n\n\n\n\n\n"
+      "\t\t\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\n"
+      "\t\t\xB3  I've received a memory error, your \xB3\n"
+      "\t\t\xB3  PC may not have enough memory to   \xB3\n"
+      "\t\t\xB3  perform the install.               \xB3\n"
+      "\t\t\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\n";
   ClearScreen();
-  PutText("\n\n\n\n\n\n" + ErrorBox({"  I've received a memory error, your ",
-                                     "  PC may not have enough memory to   ",
-                                     "  perform the install.               "}));
+  PutText(kScreen, sizeof kScreen - 1);
 }
 
 void ShowEndOfInput(RunState& run) { ShowFailure(run, "ERROR: END OF INPUT\n"); }

@@ -20,8 +20,9 @@ void ShowUnknownKindBox(RunState& run);
 void ShowFatalLineBox(RunState& run);
 // "\n\n" and the box for an action that is neither a go-to nor a quit.
 void ShowUnknownActionBox(RunState& run);
-// The screen for exhausted memory: cleared, six line feeds, the box.
-void ShowMemoryError(RunState& run);
+// The screen for exhausted memory: cleared, six line feeds, the box;
+// written without allocating anything. The caller notes the failure.
+void ShowMemoryError();
 // The standard input has ended while a key or a line was awaited.
 void ShowEndOfInput(RunState& run);
 // A plain failure line of a step, such as "Error in function MakeDir!!\n".

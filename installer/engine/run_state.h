@@ -90,6 +90,10 @@ struct RunState {
   int failure_line = 0;  // the file line that led to it; 0 for none
   int outcome = kOutcomeNormal;
   std::FILE* log = nullptr;  // the --log file, or null
+  // For tests and fuzzing: how many more sections may start before the run
+  // ends as at the end of the table (a script may loop for ever); -1 for
+  // no limit.
+  long sections_left = -1;
 };
 
 // Takes one allocation from the run's allowance. False when memory is

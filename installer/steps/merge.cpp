@@ -1,6 +1,7 @@
 #include "installer/steps/merge.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "installer/engine/expand.h"
@@ -10,6 +11,7 @@
 #include "installer/steps/ini_line.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -225,12 +227,23 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   }
 }
 
-// Leaves the files as they were before the section: the work file removed.
+// Leaves the files as they were before the section: the work file removed
+// (none when `work_name` is empty).
 void Abandon(MergeFiles& files, const std::string& work_name) {
-  CloseFile(files.work);
-  CloseFile(files.ini);
+  PlatformFile* work = files.work;
+  PlatformFile* ini = files.ini;
   files.work = files.ini = nullptr;
+  if (work) CloseFile(work);
+  if (ini) CloseFile(ini);
+  if (!work_name.empty()) DeleteFile(work_name);
+}
+
+// The new text could not be put in place: the work file goes, and the run
+// stops naming the file that could not be made.
+int Refuse(RunState& run, const std::string& work_name, const std::string& name) {
   DeleteFile(work_name);
+  ShowFailure(run, "ERROR: " + UpperText(name) + " NOT CREATED\n");
+  return kSectionStop;
 }
 
 // One log line for a finished merge: what was erased, the association
@@ -243,7 +256,7 @@ void LogMerge(const RunState& run, const MergeFiles& files, const std::string& p
   LogAt(run, "merge " + Quoted(path) +
                  ": sections erased: " + (erased.empty() ? std::string("none") : erased) +
                  "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
-                 (backed_up ? " made" : " not made (the new text is left as .TMP)"));
+                 (backed_up ? " made" : " not made (there was no INI file before)"));
 }
 
 }  // namespace
@@ -307,29 +320,35 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
   return 1;
 }
 
-int RunMergeSection(RunState& run, const Section& section) {
-  run.line = section.first;
-  // What the script showed before stays on the screen while a long copy
-  // runs.
-  FlushConsole();
+namespace {
+
+// The section step; `made` is set once the work file `work_name` is made.
+int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::string& work_name,
+                 bool& made) {
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
-  MergeFiles files;
   files.ini = OpenFile(path, "r+");
   if (!files.ini) {
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   const std::string base = BaseName(path);
-  const std::string work_name = base + ".tmp";
+  work_name = base + ".tmp";
   // "w" would empty the INI file itself when line 1 names the work file.
-  if (!SameFile(path, work_name)) files.work = OpenFile(work_name, "w");
+  if (!SameFile(path, work_name)) {
+    // From here on a work file of that name is this section's, even when
+    // running out of memory keeps OpenFile from handing it over.
+    made = true;
+    files.work = OpenFile(work_name, "w");
+  }
   if (!files.work) {
-    CloseFile(files.ini);
+    PlatformFile* ini = files.ini;
+    files.ini = nullptr;
+    CloseFile(ini);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
@@ -369,20 +388,48 @@ int RunMergeSection(RunState& run, const Section& section) {
 
   // The rotation never leaves a moment without base name + ".INI": the
   // previous file gets its second name first, then the new one replaces it
-  // in one step. When no backup could be made, the new text only takes a
-  // free name, so a read-only backup leaves the INI file unchanged and the
-  // new text at base name + ".TMP".
+  // in one step (a host without second names renames it away instead). A
+  // backup that cannot be made stops the run with the INI file unchanged
+  // and no work file left; without an INI file the new text only takes the
+  // free name.
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
   if (CanAccess(bak, 0)) DeleteFile(bak);
-  const bool backed_up = LinkFile(ini, bak);
-  if (backed_up) {
-    ReplaceFile(tmp, ini);
-  } else {
-    RenameFile(tmp, ini);
+  bool backed_up = true;
+  if (!CanAccess(ini, 0)) {
+    backed_up = false;
+    if (!RenameFile(tmp, ini)) return Refuse(run, tmp, ini);
+  } else if (LinkFile(ini, bak)) {
+    if (!ReplaceFile(tmp, ini)) return Refuse(run, tmp, ini);
+  } else if (!RenameFile(ini, bak)) {
+    return Refuse(run, tmp, bak);
+  } else if (!RenameFile(tmp, ini)) {
+    RenameFile(bak, ini);
+    return Refuse(run, tmp, ini);
   }
   SyncFolder(ini);
   LogMerge(run, files, path, association, bak, backed_up);
   return kSectionDone;
+}
+
+}  // namespace
+
+int RunMergeSection(RunState& run, const Section& section) {
+  run.line = section.first;
+  // What the script showed before stays on the screen while a long copy
+  // runs.
+  FlushConsole();
+  MergeFiles files;
+  std::string work_name;
+  bool made = false;
+  try {
+    return MergeSection(run, section, files, work_name, made);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part way: both files closed, and the work file, when
+    // this section made it, removed; WIN.INI is as it was or wholly new.
+    UseMemoryReserve();
+    Abandon(files, made ? work_name : std::string());
+    return kSectionNoMemory;
+  }
 }

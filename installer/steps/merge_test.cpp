@@ -300,16 +300,34 @@ TEST(MergeFiles, ExistingBackupIsReplaced) {
   EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\n\n"));
 }
 
-TEST(MergeFiles, ReadOnlyBackupLeavesIniAndNewTextAtTmp) {
-  Scratch s;
-  s.Write("WIN.INI", Crlf("[a]\n"));
-  s.Write("WIN.BAK", "older backup");
-  chmod(s.Path("WIN.BAK").c_str(), 0444);
-  ScriptResult r = RunScript(s, MergeScript({R"(C:\\WIN.INI)", kEmpty, "ADD:k=v\\N"}));
-  EXPECT_EQ(r.output, "\fafter");
-  EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\n"));
-  EXPECT_EQ(s.Read("WIN.BAK"), "older backup");
-  EXPECT_EQ(s.Read("WIN.tmp"), Crlf("[a]\nk=v\n\n"));
+// Mended: an old backup that cannot be replaced used to leave the new text
+// in WIN.tmp and report nothing; the run now stops naming the backup, with
+// WIN.INI as it was and no work file left.
+TEST(MergeFailures, BackupThatCannotBeReplacedStopsTheRun) {
+  const char* const kinds[] = {"read-only file", "folder", "link out of the drive"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    Scratch s, outside;
+    s.Write("WIN.INI", Crlf("[a]\n"));
+    outside.Write("WIN.BAK", "outside");
+    if (kind == kinds[0]) {
+      s.Write("WIN.BAK", "older backup");
+      chmod(s.Path("WIN.BAK").c_str(), 0444);
+    } else if (kind == kinds[1]) {
+      s.MakeDirs("WIN.BAK");
+    } else {
+      ASSERT_EQ(symlink(outside.Path("WIN.BAK").c_str(), s.Path("WIN.BAK").c_str()), 0);
+    }
+    ScriptResult r = RunScript(s, MergeScript({R"(C:\\win.ini)", kEmpty, "ADD:k=v\\N"}));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "ERROR: C:\\WIN.BAK NOT CREATED\n");  // and the stop path
+    EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\n"));
+    EXPECT_FALSE(s.Exists("WIN.tmp"));
+    EXPECT_EQ(outside.Read("WIN.BAK"), "outside");
+    if (kind == kinds[0]) {
+      EXPECT_EQ(s.Read("WIN.BAK"), "older backup");
+    }
+  }
 }
 
 TEST(MergeFiles, HostNamesKeepTheirCase) {

@@ -1,5 +1,6 @@
 #include "installer/steps/pif_fixup.h"
 
+#include "platform/drives.h"
 #include "platform/files.h"
 
 int PifFixUp(const std::string* dir_a, const std::string* dir_b) {
@@ -9,14 +10,21 @@ int PifFixUp(const std::string* dir_a, const std::string* dir_b) {
   // A name that does not fit would run into the next field: leave the
   // file as it was rather than damage it.
   if (program.size() + 1 > kPifNameSize) return kPifTooLong;
+  // A field naming an archiver that is not there (a run cancelled before
+  // anything was copied) would take away the one Windows found before.
+  if (!CanAccess(program, 0)) return kPifNoProgram;
   PlatformFile* pif = OpenFile(*dir_a + "\\LHARC.PIF", "rb+");
   if (!pif) return kPifNotOpened;
   // Spaces first, so that no character of a longer old name is left.
-  if (SeekFile(pif, kPifNameOffset)) {
-    const std::string spaces(kPifNameSize, ' ');
-    WriteBytes(pif, spaces.data(), spaces.size());
+  static const char kSpaces[kPifNameSize + 1] =
+      "                                                               ";
+  try {
+    if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, kSpaces, kPifNameSize);
+    if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, program.c_str(), program.size() + 1);
+  } catch (...) {
+    CloseFile(pif);
+    throw;
   }
-  if (SeekFile(pif, kPifNameOffset)) WriteBytes(pif, program.c_str(), program.size() + 1);
   CloseFile(pif);
   return kPifWritten;
 }

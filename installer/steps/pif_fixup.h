@@ -15,13 +15,15 @@ enum {
   kPifNoA = 0,        // variable A is not set
   kPifNoB = -1,       // variable B is not set
   kPifTooLong = -2,   // the program path would not fit the field
-  kPifNotOpened = -3  // LHARC.PIF is missing or read-only
+  kPifNotOpened = -3,  // LHARC.PIF is missing or read-only
+  kPifNoProgram = -4   // there is no LHARC.EXE in B
 };
 
 // `dir_a` holds LHARC.PIF, `dir_b` LHARC.EXE; either may be null (unset).
-// Writes "dir_b\LHARC.EXE", a zero byte and spaces into the field. Writes
-// nothing and reports nothing when it cannot be done, or when the name
-// with its zero byte would not fit the field.
+// Writes "dir_b\LHARC.EXE", a zero byte and spaces into the field, when
+// that LHARC.EXE exists. Writes nothing and reports nothing otherwise, when
+// it cannot be done, or when the name with its zero byte would not fit the
+// field.
 int PifFixUp(const std::string* dir_a, const std::string* dir_b);
 
 #endif

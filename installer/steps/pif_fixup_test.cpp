@@ -27,9 +27,19 @@ std::string WithField(std::string pif, const std::string& name) {
   return pif.replace(static_cast<std::size_t>(kPifNameOffset), kPifNameSize, field);
 }
 
+// Puts an LHARC.EXE into directory `dos_dir` of C:, the scratch root.
+void PlaceArchiver(const Scratch& s, const std::string& dos_dir) {
+  std::string rel = dos_dir.size() >= 2 && dos_dir[1] == ':' ? dos_dir.substr(2) : dos_dir;
+  for (char& c : rel) {
+    if (c == '\\') c = '/';
+  }
+  s.Write(rel + "/LHARC.EXE", "archiver");
+}
+
 // Runs the fix-up with C: at the scratch root; a null pointer for an
-// unset variable.
-void FixUp(const Scratch& s, const std::string* a, const std::string* b) {
+// unset variable. LHARC.EXE is in directory B unless `archiver` is false.
+void FixUp(const Scratch& s, const std::string* a, const std::string* b, bool archiver = true) {
+  if (b && archiver) PlaceArchiver(s, *b);
   UseDrives("C=" + s.root, s.root);
   PifFixUp(a, b);
 }
@@ -43,7 +53,7 @@ TEST(PifFixUp, WritesTheArchiverPathIntoTheField) {
   } cases[] = {
       {"worked example", "C:\\APP", "C:\\APP\\LHARC.EXE"},
       {"52 characters fill the field", b52, b52 + "\\LHARC.EXE"},
-      {"written as given", "d:\\Tools x", "d:\\Tools x\\LHARC.EXE"},
+      {"written as given", "c:\\Tools x", "c:\\Tools x\\LHARC.EXE"},
       {"empty directory", "", "\\LHARC.EXE"},
   };
   for (const Case& c : cases) {
@@ -124,16 +134,21 @@ TEST(PifFixUp, LeavesTheFileAloneWhenItCannotBeDone) {
     const std::string* a;
     const std::string* b;
     bool read_only;
+    bool archiver;
   } cases[] = {
-      {"A unset", nullptr, &b, false},         {"B unset", &a, nullptr, false},
-      {"both unset", nullptr, nullptr, false}, {"B of 53 characters does not fit", &a, &b53, false},
-      {"read-only file", &a, &b, true},
+      {"A unset", nullptr, &b, false, true},
+      {"B unset", &a, nullptr, false, true},
+      {"both unset", nullptr, nullptr, false, true},
+      {"B of 53 characters does not fit", &a, &b53, false, true},
+      {"read-only file", &a, &b, true, true},
+      // Mended: a run cancelled before LHARC.EXE was copied keeps the PIF.
+      {"no LHARC.EXE in B", &a, &b, false, false},
   };
   for (const Case& c : cases) {
     Scratch s;
     s.Write("WINDOWS/LHARC.PIF", SamplePif());
     if (c.read_only) chmod(s.Path("WINDOWS/LHARC.PIF").c_str(), 0444);
-    FixUp(s, c.a, c.b);
+    FixUp(s, c.a, c.b, c.archiver);
     EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), SamplePif()) << c.name;
   }
 }
@@ -171,6 +186,7 @@ TEST(PifFixUp, RunsAtEveryStopOfTheInstaller) {
   for (const Case& c : cases) {
     Scratch s;
     s.Write("WINDOWS/LHARC.PIF", SamplePif());
+    PlaceArchiver(s, "C:\\APP");
     ::RunState run;
     run.vars['A'].reset(new std::string("C:\\WINDOWS"));
     run.vars['B'].reset(new std::string("C:\\APP"));

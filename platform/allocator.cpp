@@ -1,0 +1,24 @@
+// The installer's allocator: the heap, then the reserve for the way out
+// (memory.h) once memory has run out; only then does an allocation fail.
+#include <cstdlib>
+#include <new>
+
+#include "platform/memory.h"
+
+void* operator new(std::size_t size) {
+  if (size == 0) size = 1;
+  void* p = std::malloc(size);
+  if (!p) p = ReserveAllocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+
+void operator delete(void* p) noexcept {
+  if (p && !InReserve(p)) std::free(p);
+}
+
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }

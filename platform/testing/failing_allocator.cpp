@@ -1,0 +1,63 @@
+// The installer's allocator for the memory tests: as allocator.cpp, but the
+// heap refuses the N-th allocation, once (KIT_FAIL_ALLOC=N) or from then on
+// (KIT_FAIL_ALLOC=N+), as a machine that runs out of memory would. At the
+// end it writes to standard error how many allocations there were and
+// whether the N-th came, so a sweep knows when it has passed the last one.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/memory.h"
+
+namespace {
+
+unsigned long g_count = 0;
+unsigned long g_fail_at = 0;  // 0: never
+bool g_from_then_on = false;
+bool g_read = false;
+bool g_reached = false;
+
+void Report() {
+  char text[128];
+  int n = std::snprintf(text, sizeof text, "kit-fail-alloc: %lu allocations, %s\n", g_count,
+                        g_reached ? "failed" : "not reached");
+  if (n > 0 && write(2, text, static_cast<std::size_t>(n)) < 0) return;
+}
+
+bool HeapRefuses() {
+  if (!g_read) {
+    g_read = true;
+    if (const char* v = std::getenv("KIT_FAIL_ALLOC")) {
+      char* end = nullptr;
+      g_fail_at = std::strtoul(v, &end, 10);
+      g_from_then_on = end && *end == '+';
+    }
+    std::atexit(Report);
+  }
+  ++g_count;
+  if (g_fail_at == 0 || g_count < g_fail_at) return false;
+  if (g_count == g_fail_at) g_reached = true;
+  return g_count == g_fail_at || g_from_then_on;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size == 0) size = 1;
+  void* p = HeapRefuses() ? nullptr : std::malloc(size);
+  if (!p) p = ReserveAllocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+
+void operator delete(void* p) noexcept {
+  if (p && !InReserve(p)) std::free(p);
+}
+
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
