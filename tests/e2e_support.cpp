@@ -55,8 +55,8 @@ std::string InstallerPath() {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          const std::string& input, int timeout_seconds) {
-  if (args.empty() && IsWindowsInstaller(program)) {
-    return RunOnWindowsBuild(program, cwd, env, input, timeout_seconds);
+  if (IsWindowsInstaller(program)) {
+    return RunOnWindowsBuild(program, args, cwd, env, input, timeout_seconds);
   }
   return RunHere(program, args, cwd, env, input, timeout_seconds);
 }

@@ -180,7 +180,8 @@ void EndWineRun(WineRun& run) {
   run = WineRun();
 }
 
-ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& cwd,
+ProcessResult RunOnWindowsBuild(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& cwd,
                                 const std::map<std::string, std::string>& env,
                                 const std::string& input, int timeout_seconds) {
   WineRun run;
@@ -189,7 +190,10 @@ ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& c
     failed.err = "no Wine prefix in KIT_E2E_WINE_PREFIXES";
     return failed;
   }
-  ProcessResult r = RunHere("wine", {run.program}, run.cwd, run.env, input, timeout_seconds);
+  std::vector<std::string> line = {run.program};
+  for (const std::string& arg : args)
+    line.push_back(!arg.empty() && arg[0] == '/' ? WinePath(arg) : arg);
+  ProcessResult r = RunHere("wine", line, run.cwd, run.env, input, timeout_seconds);
   EndWineRun(run);
   return r;
 }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/e2e_support.h"
 
@@ -28,7 +29,9 @@ bool IsWindowsInstaller(const std::string& program);
 // directory without it) linked as the prefix's drive letters, and a COMSPEC
 // that names a host program named by its Wine path. The sample disk's
 // stand-in command processor becomes Wine's own cmd.exe.
-ProcessResult RunOnWindowsBuild(const std::string& program, const std::string& cwd,
+// Arguments that are absolute host paths are given as Wine names them (Z:).
+ProcessResult RunOnWindowsBuild(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& cwd,
                                 const std::map<std::string, std::string>& env,
                                 const std::string& input, int timeout_seconds);
 
