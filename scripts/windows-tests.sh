@@ -19,6 +19,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/windows}
 native=${2:-$root/build/native}
+# Wine takes absolute prefixes only.
+build=$(realpath -m "$build")
+native=$(realpath -m "$native")
 jobs=$(nproc 2>/dev/null || echo 2)
 
 have() { command -v "$1" >/dev/null 2>&1; }

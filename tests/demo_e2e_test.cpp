@@ -348,6 +348,7 @@ TEST(SampleDisk, CommandProcessorThatCannotStartTakesTheOnErrorBranch) {
 // the last COPY), the installation is complete but for the group, and the
 // NOGROUP screen says how to make it.
 TEST(SampleDisk, CommandProcessorGoneAtTheGroupLineTakesTheNoGroupBranch) {
+  SKIP_ON_WINDOWS_BUILD("its command processor is a shell script around the POSIX stand-in");
   Scratch s;
   const std::string c = s.Path("c");
   CopySeed(c);

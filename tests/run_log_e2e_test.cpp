@@ -7,6 +7,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,9 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
+  SKIP_ON_WINDOWS_BUILD(
+      "on Windows the log's lines end in CR LF, the drives are the system's and the script is "
+      "named by its drive");
   Scratch s;
   s.Write("c/WINDOWS/WIN.INI", "[Extensions]\r\nvlq=old\r\n\r\n[Old]\r\nx=1\r\n");
   fs::copy_file(std::string(KIT_SOURCE_DIR) + "/examples/seed/WINDOWS/LHARC.PIF",
@@ -99,6 +103,9 @@ TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
 }
 
 TEST(RunLogEndToEnd, FailuresNameTheLineThatLedToThem) {
+  SKIP_ON_WINDOWS_BUILD(
+      "on Windows the log's lines end in CR LF, the drives are the system's and the script is "
+      "named by its drive");
   Scratch s;
   s.Write("install.inf",
           "[QUESTIONS]\r\n"
@@ -127,6 +134,9 @@ TEST(RunLogEndToEnd, FailuresNameTheLineThatLedToThem) {
 }
 
 TEST(RunLogEndToEnd, TheErrorBranchAndAFatalErrorEnd) {
+  SKIP_ON_WINDOWS_BUILD(
+      "on Windows the log's lines end in CR LF, the drives are the system's and the script is "
+      "named by its drive");
   Scratch s;
   s.Write("install.inf",
           "[DOS]\r\n"

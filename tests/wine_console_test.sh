@@ -106,12 +106,13 @@ case_interactive_run() {
     if [ ${#line} -eq 1 ]; then
       tm send-keys -l "$line"
     else
-      [ -n "$line" ] && tm send-keys -l "$line"
-      settle
       if [ -n "$line" ]; then
-        screen | grep -qF -- "$line" && ok "the typed directory '$line' is echoed" ||
+        tm send-keys -l "$line"
+        # The console echoes as it reads; a busy machine may take a while.
+        wait_for "$line" 10 && ok "the typed directory '$line' is echoed" ||
           fail "the typed directory '$line' is not on the screen"
       fi
+      settle
       tm send-keys Enter
     fi
     settle
