@@ -51,7 +51,7 @@ echo "== cross build: grplink.exe, installer.exe and the sample disk"
 # A build folder configured before the toolchain file chose the posix thread model
 # keeps its old compiler: it is configured afresh.
 cached=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' \
-  "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -n 1)
+  "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -n 1 || true)
 wanted=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++)
 if [ -n "$cached" ] && [ "$cached" != "$wanted" ]; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
