@@ -1,39 +1,11 @@
 // The installer's allocator: the heap, then the reserve for the way out
 // (memory.h) once memory has run out; only then does an allocation fail.
 #include <cstdlib>
-#include <new>
 
-#include "platform/memory.h"
+namespace {
 
-void* operator new(std::size_t size) {
-  if (size == 0) size = 1;
-  void* p = std::malloc(size);
-  if (!p) p = ReserveAllocate(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
+void* HeapAllocate(std::size_t size) { return std::malloc(size); }
 
-void* operator new[](std::size_t size) { return operator new(size); }
+}  // namespace
 
-void operator delete(void* p) noexcept {
-  if (p && !InReserve(p)) std::free(p);
-}
-
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-
-// The nothrow forms (std::stable_sort's buffer, for one) take the same way,
-// so that every block reaches the delete above from the new above.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+#include "platform/allocator_forms.h"

@@ -42,37 +42,8 @@ bool HeapRefuses() {
   return g_count == g_fail_at || g_from_then_on;
 }
 
+void* HeapAllocate(std::size_t size) { return HeapRefuses() ? nullptr : std::malloc(size); }
+
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (size == 0) size = 1;
-  void* p = HeapRefuses() ? nullptr : std::malloc(size);
-  if (!p) p = ReserveAllocate(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-void* operator new[](std::size_t size) { return operator new(size); }
-
-void operator delete(void* p) noexcept {
-  if (p && !InReserve(p)) std::free(p);
-}
-
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-
-// The nothrow forms (std::stable_sort's buffer, for one) take the same way,
-// so that every block reaches the delete above from the new above.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+#include "platform/allocator_forms.h"
