@@ -98,7 +98,8 @@ ProcessResult RunFailing(const fs::path& root, const std::string& fail) {
   return RunProgram(
       KIT_INSTALLER_FAILING_ALLOC, {}, a,
       {{"DOS_DRIVES", "A=" + a + ";C=" + c}, {"COMSPEC", "/bin/true"}, {"KIT_FAIL_ALLOC", fail}},
-      "\n\ny\n", 20);
+      // Generous: a run may wait on the disk behind other tests' fsyncs.
+      "\n\ny\n", 60);
 }
 
 // What every run must leave, whatever allocation failed. Empty when all
