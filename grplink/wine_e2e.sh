@@ -52,74 +52,32 @@ work=$(realpath "$work")
 
 # ---- the session: one X server and one prefix, both ended on every way out ----
 
-xvfb_pid=
+root=$(cd "$(dirname "$0")/.." && pwd)
+KIT_WORK=$work
+# shellcheck source=../scripts/kit-wine.sh
+. "$root/scripts/kit-wine.sh"
 export WINEPREFIX=$work/prefix
-export WINEDEBUG=-all
-# No menu entries outside the prefix; no offers to install Mono or Gecko.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-unset WINEARCH WINESERVER
-
-wineserver_cmd=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 passed=
 end_session() {
-  if [ -d "$WINEPREFIX" ]; then timeout 30 "$wineserver_cmd" -k >/dev/null 2>&1; fi
+  kit_end
   # A prefix takes hundreds of megabytes; it is kept only to look into a failure.
   if [ -n "$passed" ]; then rm -rf "$WINEPREFIX"; fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
 }
 trap end_session EXIT
 
 start_x() {
-  # Xvfb picks a free display itself and writes its number once it accepts clients.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local i
-  for i in $(seq 150); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  if [ ! -s "$work/display" ]; then
+  if ! kit_start_x; then
     echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
     exit 1
   fi
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
-
-windows_path() { # a Unix path as Wine's Z: drive sees it
-  local p=$1
-  printf 'Z:%s' "${p//\//\\}"
 }
 
 make_prefix() {
-  # Created with the display set: without one, Wine's desktop never serves PROGMAN.
-  if ! timeout 180 wineboot -i >"$work/wineboot.log" 2>&1; then
-    echo "FAIL: the Wine prefix could not be created"
-    tail -20 "$work/wineboot.log"
-    exit 1
-  fi
-  # No crash debugger that could hold the session; unmanaged windows, so that dialogs
-  # come and go at once.
-  cat >"$work/settings.reg" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-
-[HKEY_CURRENT_USER\Software\Wine\WineDbg]
-"ShowCrashDialog"=dword:00000000
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
-"Debugger"=""
-"Auto"="0"
-REG
-  if ! timeout 60 wine regedit /S "$(windows_path "$work/settings.reg")" >"$work/regedit.log" 2>&1; then
-    echo "FAIL: the prefix settings could not be written"
+  # Unmanaged windows, so that dialogs come and go at once.
+  if ! kit_make_prefix; then
+    echo "FAIL: the Wine prefix could not be created or set up"
+    tail -20 "$work/wineboot.log" "$work/regedit.log" 2>/dev/null
     exit 1
   fi
 }
@@ -134,15 +92,6 @@ install_apps() { # names of executables to leave out
   done
 }
 
-programs_dir() {
-  find "$WINEPREFIX/drive_c/users" -maxdepth 7 -type d \
-    -path '*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs' -print -quit
-}
-
-probe_value() { # file, name: the value of a "name: value" line of the probe
-  sed -n "s/^$2: //p" "$1" | head -n1
-}
-
 # Runs grplink.exe once, reads its closing box and presses OK; the box's findings are
 # left in $work/$1.box.
 run_grplink() {
@@ -150,7 +99,7 @@ run_grplink() {
   if ! timeout 60 wine "$probe" wait-progman 45 2>&1 | tr -d '\r' >"$work/$label.wait"; then
     :
   fi
-  if [ "$(probe_value "$work/$label.wait" progman)" != answering ]; then
+  if [ "$(kit_probe_value "$work/$label.wait" progman)" != answering ]; then
     fail "$label: no PROGMAN server answered before grplink.exe was started"
     return
   fi
@@ -177,56 +126,32 @@ run_grplink() {
 
 check_box() { # label, expected text
   local box=$work/$1.box
-  expect_eq "$1: box caption" "$(probe_value "$box" caption)" "$CAPTION"
-  expect_eq "$1: box text" "$(probe_value "$box" text)" "$2"
-  expect_eq "$1: box buttons" "$(probe_value "$box" buttons)" "OK"
-  expect_eq "$1: box owner" "$(probe_value "$box" owner-class)" "AddItems"
-  expect_eq "$1: owner title" "$(probe_value "$box" owner-title)" "$CAPTION"
-  expect_eq "$1: box dismissed with OK" "$(probe_value "$box" dismissed)" "yes"
+  expect_eq "$1: box caption" "$(kit_probe_value "$box" caption)" "$CAPTION"
+  expect_eq "$1: box text" "$(kit_probe_value "$box" text)" "$2"
+  expect_eq "$1: box buttons" "$(kit_probe_value "$box" buttons)" "OK"
+  expect_eq "$1: box owner" "$(kit_probe_value "$box" owner-class)" "AddItems"
+  expect_eq "$1: owner title" "$(kit_probe_value "$box" owner-title)" "$CAPTION"
+  expect_eq "$1: box dismissed with OK" "$(kit_probe_value "$box" dismissed)" "yes"
 }
 
 check_group() { # label, names of the executables whose items must be there
   local label=$1
   shift
-  local programs group item title exe want have target
-  programs=$(programs_dir)
-  group="$programs/Tamber Applications"
-  if [ -z "$programs" ] || [ ! -d "$group" ]; then
-    fail "$label: no group 'Tamber Applications' in the Start Menu programs folder"
-    return
-  fi
-  want=
-  for item in "${ITEMS[@]}"; do
-    title=${item%%:*}
-    exe=${item#*:}
-    for wanted in "$@"; do [ "$exe" = "$wanted" ] && want+="$title.lnk"$'\n'; done
-  done
-  want=$(printf '%s' "$want" | LC_ALL=C sort)
-  have=$(cd "$group" && ls -A | LC_ALL=C sort)
-  expect_eq "$label: shortcuts in the group" "$(echo $have)" "$(echo $want)"
-
-  for item in "${ITEMS[@]}"; do
-    title=${item%%:*}
-    exe=${item#*:}
-    [ -f "$group/$title.lnk" ] || continue
-    target=$(timeout 60 wine "$probe" link "$(windows_path "$group/$title.lnk")" 2>&1 | tr -d '\r' |
-      sed -n 's/^target: //p')
-    expect_eq "$label: '$title' points at" "$target" "C:\\APPS\\$exe"
-  done
+  KIT_PROBE=$probe kit_check_group "$label" 'C:\APPS' "$@"
 }
 
 # ---- the cases ----
 
 case_program_resources() {
-  timeout 60 wine "$probe" resources "$(windows_path "$grplink")" 2>&1 | tr -d '\r' \
+  timeout 60 wine "$probe" resources "$(kit_windows_path "$grplink")" 2>&1 | tr -d '\r' \
     >"$work/resources"
   sed 's/^/  resources> /' "$work/resources"
-  expect_eq "string 10" "$(probe_value "$work/resources" 'string 10')" "$TEXT_CREATED"
-  expect_eq "string 11" "$(probe_value "$work/resources" 'string 11')" "$TEXT_INCOMPLETE"
-  expect_eq "string 12" "$(probe_value "$work/resources" 'string 12')" "$CAPTION"
-  expect_eq "icon GRPLINK" "$(probe_value "$work/resources" 'icon GRPLINK')" \
+  expect_eq "string 10" "$(kit_probe_value "$work/resources" 'string 10')" "$TEXT_CREATED"
+  expect_eq "string 11" "$(kit_probe_value "$work/resources" 'string 11')" "$TEXT_INCOMPLETE"
+  expect_eq "string 12" "$(kit_probe_value "$work/resources" 'string 12')" "$CAPTION"
+  expect_eq "icon GRPLINK" "$(kit_probe_value "$work/resources" 'icon GRPLINK')" \
     "1 image 32x32 16 colours"
-  expect_eq "exported MAINWNDPROC" "$(probe_value "$work/resources" 'export MAINWNDPROC')" "yes"
+  expect_eq "exported MAINWNDPROC" "$(kit_probe_value "$work/resources" 'export MAINWNDPROC')" "yes"
 }
 
 case_creates_group() {
@@ -242,7 +167,7 @@ case_second_run_recreates_group() {
   check_group first velloq.exe gallix.exe outlyn.exe kernbox.exe
   # Something left in the old group must be gone once the group is recreated.
   local group
-  group="$(programs_dir)/Tamber Applications"
+  group="$(kit_programs_dir)/Tamber Applications"
   [ -d "$group" ] && cp "$group/GALLIX.lnk" "$group/Old item.lnk"
   run_grplink second
   check_box second "$TEXT_CREATED"

@@ -1,5 +1,5 @@
-# Shell functions for running the whole kit in a Wine prefix; sourced by
-# demo.sh --wine and tests/kit_wine_e2e.sh. Each function works on these
+# Shell functions for running the kit in a Wine prefix; sourced by demo.sh
+# --wine, tests/kit_wine_e2e.sh and grplink/wine_e2e.sh. Each function works on these
 # variables, which the caller sets:
 #   KIT_WORK      a folder of the caller's own, for the prefix, logs and the wrapper
 #   KIT_SEED      the WINDOWS folder that drive C: starts with (WIN.INI, LHARC.PIF)
@@ -108,4 +108,36 @@ kit_programs_dir() { # the Start Menu's programs folder of the prefix's user
 
 kit_probe_value() { # file, name: the value of a "name: value" line of the probe
   sed -n "s/^$2: //p" "$1" | head -n1
+}
+
+# The "Tamber Applications" group holds exactly the items of the programs
+# named (ITEMS, "title:exe" each), each pointing at that program in folder
+# $2. Reports with the caller's fail and expect_eq; $KIT_PROBE reads links.
+kit_check_group() { # label, program folder, names of the executables whose items must be there
+  local label=$1 folder=$2
+  shift 2
+  local programs group item title exe wanted want have target
+  programs=$(kit_programs_dir)
+  group="$programs/Tamber Applications"
+  if [ -z "$programs" ] || [ ! -d "$group" ]; then
+    fail "$label: no group 'Tamber Applications' in the Start Menu programs folder"
+    return
+  fi
+  want=
+  for item in "${ITEMS[@]}"; do
+    title=${item%%:*}
+    exe=${item#*:}
+    for wanted in "$@"; do [ "$exe" = "$wanted" ] && want+="$title.lnk"$'\n'; done
+  done
+  want=$(printf '%s' "$want" | LC_ALL=C sort)
+  have=$(cd "$group" && ls -A | LC_ALL=C sort)
+  expect_eq "$label: shortcuts in the group" "$(echo $have)" "$(echo $want)"
+  for item in "${ITEMS[@]}"; do
+    title=${item%%:*}
+    exe=${item#*:}
+    [ -f "$group/$title.lnk" ] || continue
+    target=$(timeout 60 wine "$KIT_PROBE" link "$(kit_windows_path "$group/$title.lnk")" 2>&1 |
+      tr -d '\r' | sed -n 's/^target: //p')
+    expect_eq "$label: '$title' points at" "$target" "$folder\\$exe"
+  done
 }

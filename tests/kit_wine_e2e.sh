@@ -218,34 +218,9 @@ check_box() { # label, expected text
 check_group() { # label, names of the executables whose items must be there
   local label=$1
   shift
-  local programs group item title exe wanted want have target
-  programs=$(kit_programs_dir)
-  group="$programs/Tamber Applications"
-  if [ -z "$programs" ] || [ ! -d "$group" ]; then
-    fail "$label: no group 'Tamber Applications' in the Start Menu programs folder"
-    return
-  fi
-  want=
-  for item in "${ITEMS[@]}"; do
-    title=${item%%:*}
-    exe=${item#*:}
-    for wanted in "$@"; do [ "$exe" = "$wanted" ] && want+="$title.lnk"$'\n'; done
-  done
-  want=$(printf '%s' "$want" | LC_ALL=C sort)
-  have=$(cd "$group" && ls -A | LC_ALL=C sort)
-  expect_eq "$label: shortcuts in the group" "$(echo $have)" "$(echo $want)"
-  for item in "${ITEMS[@]}"; do
-    title=${item%%:*}
-    exe=${item#*:}
-    [ -f "$group/$title.lnk" ] || continue
-    target=$(timeout 60 wine "$probe" link "$(kit_windows_path "$group/$title.lnk")" 2>&1 |
-      tr -d '\r' | sed -n 's/^target: //p')
-    expect_eq "$label: '$title' points at" "$target" "C:\\TAMBER\\$exe"
-  done
+  KIT_PROBE=$probe kit_check_group "$label" 'C:\TAMBER' "$@"
 }
 
-# Each item's program starts as Windows opens a drawing with it, and shows its
-# window, titled with its name, with the command line it was given.
 check_programs_run() { # label
   local label=$1 item title exe pid drawing='C:\TAMBER\SAMPLES\HOUSE.VLQ'
   for item in "${ITEMS[@]}"; do
