@@ -77,6 +77,25 @@ std::string TrimDosName(const std::string& name) {
   return end == std::string::npos ? std::string() : kept.substr(0, end + 1);
 }
 
+std::string TrimDosPath(const std::string& path) {
+  std::size_t pos = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  std::string out = path.substr(0, pos);
+  while (pos <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", pos);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(pos, end - pos);
+    std::string kept = TrimDosName(name);
+    // An empty name (a doubled or leading separator) stays: the host reads
+    // it as it always has.
+    if (name.empty() || !kept.empty()) {
+      out += kept;
+      if (end < path.size()) out += path[end];
+    }
+    pos = end + 1;
+  }
+  return out;
+}
+
 std::string HostNameFor(const std::string& name) { return Cp437ToUtf8(name); }
 
 std::string DosNameOf(const std::string& host_name) { return DosText(host_name); }

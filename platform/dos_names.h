@@ -15,6 +15,12 @@
 // are, and a name of only dots and spaces becomes empty.
 std::string TrimDosName(const std::string& name);
 
+// The DOS path with TrimDosName applied to every name in it, for a host that
+// resolves paths itself: the drive and the separators stay as written, and
+// a name that trims to nothing goes with the separator after it, as the
+// walk passes it over ("C:\APP \. .\X." is "C:\APP\X").
+std::string TrimDosPath(const std::string& path);
+
 // The host name a new entry of DOS name `name` gets.
 std::string HostNameFor(const std::string& name);
 

@@ -201,13 +201,14 @@ bool Walk(const std::string& path, std::string& host, std::string* parent = null
   return true;
 }
 
-// Walk, or on a host with drive letters of its own the path as it is: the
-// system resolves it.
+// Walk, or on a host with drive letters of its own the path with each name
+// trimmed as the walk trims it: the system resolves the rest, and would keep
+// the blanks and dots of an inner name.
 bool Resolve(const std::string& path, std::string& host, std::string* parent = nullptr,
              std::string* last = nullptr) {
   if (HostHasDriveLetters()) {
     if (path.find('\0') != std::string::npos) return false;
-    host = path;
+    host = TrimDosPath(path);
     return true;
   }
   return Walk(path, host, parent, last);

@@ -115,6 +115,48 @@ TEST(DosEndToEnd, TheArmedGoToRunsWhenNoCommandProcessorStarts) {
   EXPECT_EQ(r.out, "\fchecking\nThe archiver could not be run.\n");
 }
 
+// Mended: every name of a path loses its trailing blanks and dots before the
+// system sees it, on both builds (Windows itself trims only the end of the
+// whole path), in a path written in the script and in a typed one.
+TEST(DosEndToEnd, TrailingBlanksAndDotsOfEveryNameAreNotPartOfIt) {
+  struct Case {
+    const char* why;
+    const char* script;
+    const char* input;
+    const char* shown;
+    std::vector<std::string> made;
+  } cases[] = {
+      {"written: a blank inside, a dot at the end", "[DOS]\nMD C:\\\\APP1 \\\\DATA.\n\"made\\N\n", "",
+       "made\n", {"APP1/DATA"}},
+      {"written: several, inside and at the end",
+       "[DOS]\nMD C:\\\\APP2. . \\\\SUB  \\\\DATA . .\n\"made\\N\n", "", "made\n",
+       {"APP2/SUB/DATA"}},
+      {"written: a name of blanks and dots is passed over",
+       "[DOS]\nMD C:\\\\APP3 \\\\. .\\\\DATA\n\"made\\N\n", "", "made\n", {"APP3/DATA"}},
+      {"typed: the 8.3 cut keeps a blank at the end of a name",
+       "[QUESTIONS]\n%B: Where? \nC:\\\\APP\n[DOS]\nMD &B\\\\DATA\n\"made &B\\N\n",
+       "c:\\program files\\tamber\n", "\fWhere? made C:\\PROGRAM \\TAMBER\n",
+       {"PROGRAM/TAMBER/DATA"}},
+      {"the existence check", "[CONFIRM]\n& C:\\\\HAVE \\\\X.TXT.\nY: Q\n\"missing\\N\n", "", "\f",
+       {}},
+      {"a file written in a named folder",
+       "[MERGE]\nC:\\\\HAVE  \\\\WIN.INI \n\n[DOS]\n\"merged\\N\n", "", "merged\n",
+       {"HAVE/WIN.BAK"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.Write("HAVE/X.TXT", "x");
+    s.Write("HAVE/WIN.INI", "[windows]\n");
+    ProcessResult r = Install(s, c.script, c.input, {});
+    EXPECT_EQ(r.exit_code, 0) << c.why;
+    EXPECT_EQ(r.out, c.shown) << c.why;
+    for (const std::string& dir : c.made) EXPECT_TRUE(s.Exists(dir)) << c.why << ": " << dir;
+    for (const char* wrong : {"APP1 ", "APP2. . ", "APP3 ", "PROGRAM ", "HAVE  "}) {
+      EXPECT_FALSE(s.Exists(wrong)) << c.why << ": " << wrong;
+    }
+  }
+}
+
 // The PIF in C:\WINDOWS, as directory questions name it, after each way a
 // run can end.
 TEST(DosEndToEnd, PifFixUpAtEveryStop) {
