@@ -32,11 +32,25 @@ void SetMode(DWORD mode) {
   SetConsoleMode(g_in, mode);
 }
 
+// The shell's prompt after an interruption starts on a line of its own.
+void FreshLine() {
+  if (!g_out_console) return;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(g_out, &info) && info.dwCursorPosition.X == 0) return;
+  DWORD n;
+  WriteConsoleW(g_out, L"\r\n", 2, &n, nullptr);
+}
+
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
-// window ends the program: the console's mode goes back first.
-BOOL WINAPI OnControl(DWORD) {
+// window ends the program: the console's mode goes back first. An
+// interruption ends with the status Windows gives a console program ended by
+// Ctrl-C, so that a calling script sees it (Wine hands its low byte, 58, to
+// the shell); the system's own handler would end some hosts with 0.
+BOOL WINAPI OnControl(DWORD event) {
   RestoreMode();
-  return FALSE;  // the system's own handler then ends the program
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  FreshLine();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void AtExit() { RestoreMode(); }

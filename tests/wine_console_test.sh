@@ -3,7 +3,7 @@
 # disk's boxes are box characters, single keys are taken raw, an arrow key is
 # accepted by no question, an interactive run with cmd.exe doing the copies
 # leaves on C: what the POSIX build leaves, and after Ctrl-C the terminal is
-# as it was.
+# as it was, the shell's prompt on a fresh line and the status the interrupted one.
 #   wine_console_test.sh INSTALLER_EXE NATIVE_INSTALLER SAMPLE_COMSPEC WORK_DIR
 # WINEPREFIX names a prefix made by scripts/windows-tests.sh; its C: is its
 # own drive_c here, so that Wine's console host is there to be started.
@@ -139,6 +139,11 @@ case_ctrl_c() {
   tm send-keys C-c
   if wait_for "EXIT=" 20; then ok "Ctrl-C ended installer.exe"; else fail "still running after Ctrl-C"; fi
   sleep 0.5
+  # A Windows console program ended by Ctrl-C ends with STATUS_CONTROL_C_EXIT,
+  # 0xC000013A, of which Wine hands the shell the low byte; the shell's next
+  # line starts on a line of its own.
+  screen | grep -qx "EXIT=58" && ok "interrupted status 58 (0xC000013A), on a fresh line" ||
+    fail "no line 'EXIT=58' after Ctrl-C: $(screen | grep -F "EXIT=")"
   cmp -s "$work/stty.before" "$work/stty.after" && ok "terminal mode as before" ||
     fail "terminal mode changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
   tm send-keys "echo typed-back-$$" Enter
