@@ -7,6 +7,7 @@
 #include <dde.h>
 
 #include <cstring>
+#include <string>
 
 namespace grplink {
 namespace {
@@ -19,6 +20,20 @@ constexpr UINT kBroadcastTimeoutMs = 5000;
 
 // Each string is loaded into a buffer of this many characters, terminating zero included.
 constexpr int kStringBuffer = 120;
+
+// The box is raised as it becomes active: not every system honours MB_TOPMOST.
+HHOOK g_box_hook = nullptr;
+
+LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(box);
+    UnhookWindowsHookEx(g_box_hook);
+    g_box_hook = nullptr;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 }  // namespace
 
@@ -65,9 +80,28 @@ void ShowClosingBox(WindowId owner, int text_id, int caption_id) {
   char caption[kStringBuffer] = "";
   LoadStringA(g_instance, static_cast<UINT>(text_id), text, kStringBuffer);
   LoadStringA(g_instance, static_cast<UINT>(caption_id), caption, kStringBuffer);
-  MessageBoxA(HandleOf(owner), text, caption, MB_OK);
+  // In front of Program Manager's group window, which opens at the same moment, even
+  // on a display without a window manager to raise it.
+  g_box_hook = SetWindowsHookExA(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
+  const int pressed = MessageBoxA(HandleOf(owner), text, caption, MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
+  if (g_box_hook != nullptr) {
+    UnhookWindowsHookEx(g_box_hook);
+    g_box_hook = nullptr;
+  }
+  if (pressed == 0) {
+    ReportProblem(std::string("GRPLINK: the closing box could not be shown. ") + caption + ": " +
+                  text);
+  }
 }
 
 void PostQuit(int status) { PostQuitMessage(status); }
+
+void ReportProblem(const std::string& text) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  const std::string line = text + "\r\n";
+  DWORD written = 0;
+  WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
 
 }  // namespace grplink

@@ -56,7 +56,36 @@ void OnCommandAnswer(GrplinkState& state, WindowId window, const Event& event) {
   EndConversation(state);
 }
 
+// The conversation is over: the quit message carries whether the group was made,
+// and a conversation that ended before its closing box says why.
+void Finish(GrplinkState& state, EventKind ending) {
+  const ExitStatus status = ExitStatusOf(state);
+  if (status == ExitStatus::GroupNotMade) ReportProblem(EndedEarlyReason(state, ending));
+  PostQuit(static_cast<int>(status));
+}
+
 }  // namespace
+
+ExitStatus ExitStatusOf(const GrplinkState& state) {
+  if (state.step <= kCommandCount) return ExitStatus::GroupNotMade;
+  return state.refused ? ExitStatus::GroupIncomplete : ExitStatus::GroupMade;
+}
+
+std::string EndedEarlyReason(const GrplinkState& state, EventKind ending) {
+  const std::string at = "command " + std::to_string(state.step) + " of " +
+                         std::to_string(kCommandCount);
+  if (state.conversation.server == 0) {
+    return "GRPLINK: no Program Manager answered (DDE service PROGMAN); the Tamber "
+           "Applications group was not created.";
+  }
+  if (ending == EventKind::Terminate) {
+    return "GRPLINK: Program Manager ended the conversation at " + at +
+           "; the Tamber Applications group is not complete.";
+  }
+  return "GRPLINK: the window was closed at " + at +
+         ", before Program Manager had answered; the Tamber Applications group is not "
+         "complete.";
+}
 
 int ClosingTextId(const GrplinkState& state) {
   return state.refused ? IDS_GROUP_INCOMPLETE : IDS_GROUP_CREATED;
@@ -121,12 +150,12 @@ EventResult HandleWindowEvent(GrplinkState& state, WindowId window, const Event&
   StartIfFirstMessage(state, window);
 
   switch (event.kind) {
-    case EventKind::Destroy: PostQuit(0); return EventResult::Handled;
+    case EventKind::Destroy: Finish(state, event.kind); return EventResult::Handled;
     case EventKind::Terminate:
       // Only the server's terminate ends the program; a second server's reply to
       // the terminate we sent it does not.
       if (state.conversation.server != 0 && event.from == state.conversation.server) {
-        PostQuit(0);
+        Finish(state, event.kind);
       }
       return EventResult::Handled;
     case EventKind::Ack:

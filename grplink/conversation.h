@@ -9,6 +9,7 @@
 #include "dde_types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace grplink {
 
@@ -78,6 +79,19 @@ void EndConversation(GrplinkState& state);
 // The string shown in the closing box: the success text unless Program Manager
 // refused part of the group.
 int ClosingTextId(const GrplinkState& state);
+
+// GRPLINK's exit status, so that the installer's log and a calling script can
+// tell whether the group was made: the closing box says the same to the user.
+enum class ExitStatus {
+  GroupMade = 0,        // every command was taken (string 10)
+  GroupIncomplete = 1,  // Program Manager refused part of the group (string 11)
+  GroupNotMade = 2,     // no Program Manager, no window, or the conversation ended early
+};
+// The status as things stand: the closing box reached, or not.
+ExitStatus ExitStatusOf(const GrplinkState& state);
+
+// Why the conversation ended before its closing box, for standard error.
+std::string EndedEarlyReason(const GrplinkState& state, EventKind ending);
 
 }  // namespace grplink
 

@@ -172,6 +172,9 @@ TEST_P(AckStatusTest, SequenceGoesOnAndClosingTextFollowsRefusals) {
   EXPECT_EQ(Count("post-terminate to progman"), 1);
   EXPECT_EQ(TheWorld().quits, 1);
   EXPECT_EQ(ClosingTextId(state_), c.expected_text);
+  // The exit status says what the box says: 1 for a group not made complete.
+  EXPECT_EQ(Count(c.expected_text == IDS_GROUP_CREATED ? "post-quit 0" : "post-quit 1"), 1);
+  EXPECT_THAT(TheWorld().problems, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,7 +230,10 @@ TEST_F(ConversationTest, NoServerAnsweringSendsNothingUntilTheWindowCloses) {
   // Ordinary messages still go to the default handling; closing the window ends it.
   EXPECT_EQ(scripted::Deliver(Queued{EventKind::Other, 0, 0, 0}), EventResult::Default);
   EXPECT_EQ(scripted::Deliver(Queued{EventKind::Destroy, 0, 0, 0}), EventResult::Handled);
-  EXPECT_EQ(TheWorld().log.back(), "post-quit 0");
+  EXPECT_EQ(TheWorld().log.back(), "post-quit 2");
+  EXPECT_THAT(TheWorld().problems,
+              ElementsAre("GRPLINK: no Program Manager answered (DDE service PROGMAN); the Tamber "
+                          "Applications group was not created."));
   EXPECT_EQ(TheWorld().quits, 1);
   EXPECT_THAT(TheWorld().executed, IsEmpty());
   EXPECT_THAT(TheWorld().blocks, IsEmpty());
@@ -247,7 +253,11 @@ TEST_P(ServerTerminatesTest, EndsAtOnceWithoutFurtherCommandsOrBox) {
   EXPECT_THAT(TheWorld().boxes, IsEmpty());
   EXPECT_EQ(Count("post-terminate"), 0);
   EXPECT_EQ(TheWorld().quits, 1);
-  EXPECT_EQ(TheWorld().log.back(), "post-quit 0");
+  EXPECT_EQ(TheWorld().log.back(), "post-quit 2");
+  EXPECT_THAT(TheWorld().problems,
+              ElementsAre("GRPLINK: Program Manager ended the conversation at command " +
+                          std::to_string(after + 1) +
+                          " of 8; the Tamber Applications group is not complete."));
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterCommand, ServerTerminatesTest, ::testing::Values(1, 3, 6, 7));
@@ -276,7 +286,12 @@ TEST_P(DestroyMidwayTest, WindowClosedBeforeTheEndStopsTheSequence) {
   EXPECT_EQ(TheWorld().executed.size(), static_cast<size_t>(acknowledged + 1));
   EXPECT_THAT(TheWorld().boxes, IsEmpty());
   EXPECT_EQ(TheWorld().quits, 1);
-  EXPECT_EQ(TheWorld().log.back(), "post-quit 0");
+  EXPECT_EQ(TheWorld().log.back(), "post-quit 2");
+  EXPECT_THAT(TheWorld().problems,
+              ElementsAre("GRPLINK: the window was closed at command " +
+                          std::to_string(acknowledged + 1) +
+                          " of 8, before Program Manager had answered; the Tamber Applications "
+                          "group is not complete."));
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAcks, DestroyMidwayTest, ::testing::Values(0, 2, 5, 7));
@@ -377,6 +392,8 @@ TEST_P(DeliveryFailureTest, SequenceStopsWhereItIs) {
 
   scripted::Deliver(Queued{EventKind::Destroy, 0, 0, 0});
   EXPECT_EQ(TheWorld().quits, 1);
+  EXPECT_EQ(TheWorld().log.back(), "post-quit 2");
+  EXPECT_EQ(TheWorld().problems.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DeliveryFailureTest,

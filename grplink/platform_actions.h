@@ -6,6 +6,8 @@
 
 #include "dde_types.h"
 
+#include <string>
+
 namespace grplink {
 
 // A global atom for `name`; 0 when none can be added.
@@ -31,6 +33,10 @@ void ShowClosingBox(WindowId owner, int text_id, int caption_id);
 
 // Ends the message loop with `status`.
 void PostQuit(int status);
+
+// Tells the user on standard error why the group was not made, when no box
+// can say it: one line.
+void ReportProblem(const std::string& text);
 
 }  // namespace grplink
 

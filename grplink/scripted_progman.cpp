@@ -259,4 +259,6 @@ void PostQuit(int status) {
   w.log.push_back("post-quit " + std::to_string(status));
 }
 
+void ReportProblem(const std::string& text) { TheWorld().problems.push_back(text); }
+
 }  // namespace grplink

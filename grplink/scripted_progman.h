@@ -70,6 +70,7 @@ struct World {
   std::map<BlockId, Block> blocks;       // every block ever allocated
   std::vector<std::string> executed;     // command texts the servers received
   std::vector<int> boxes;                // text ids of the closing boxes shown
+  std::vector<std::string> problems;     // lines written to standard error
   int atom_adds = 0;
   int allocations = 0;
   int posts = 0;

@@ -4,8 +4,9 @@
 # every Wine step of the case runs against both.
 #   wine_e2e.sh --list                                  names of the cases
 #   wine_e2e.sh CASE GRPLINK_EXE PROBE_EXE WORK_DIR     runs one case
-# What counts is what a user would see: the shortcuts on disk and the closing box.
-# Wine's exit codes prove little and are not looked at.
+# What counts is what a user and a calling script see: the shortcuts on disk, the
+# closing box, GRPLINK's exit status (0 the group made, 1 made in part, 2 not made)
+# and, when no box can say it, the reason on its standard error.
 set -uo pipefail
 
 CASES=(
@@ -13,6 +14,7 @@ CASES=(
   creates_group
   second_run_recreates_group
   refused_item_reports_incomplete
+  no_display_fails_with_reason
 )
 
 if [ "${1:-}" = --list ]; then
@@ -105,7 +107,7 @@ run_grplink() {
   fi
 
   (cd "$WINEPREFIX/drive_c" && exec timeout 120 wine "$grplink" 'C:\WINDOWS' 'C:\APPS') \
-    >"$work/$label.grplink.log" 2>&1 &
+    >"$work/$label.grplink.log" 2>"$work/$label.err" </dev/null &
   pid=$!
   timeout 90 wine "$probe" closing-box 60 2>&1 | tr -d '\r' >"$work/$label.box"
   cat "$work/$label.box" | sed "s/^/  $label box> /"
@@ -122,6 +124,18 @@ run_grplink() {
     echo "ok: $label: grplink.exe ended"
   fi
   wait "$pid" 2>/dev/null
+  echo $? >"$work/$label.status"
+}
+
+check_status() { # label, expected exit status, expected standard error
+  expect_eq "$1: exit status" "$(cat "$work/$1.status" 2>/dev/null)" "$2"
+  expect_eq "$1: standard error" "$(tr -d '\r' <"$work/$1.err" 2>/dev/null)" "$3"
+}
+
+# How many progman.exe run in the prefix now.
+progman_count() {
+  timeout 60 wine "$probe" processes progman.exe 2>&1 | tr -d '\r' >"$work/processes"
+  kit_probe_value "$work/processes" "processes progman.exe"
 }
 
 check_box() { # label, expected text
@@ -131,6 +145,8 @@ check_box() { # label, expected text
   expect_eq "$1: box buttons" "$(kit_probe_value "$box" buttons)" "OK"
   expect_eq "$1: box owner" "$(kit_probe_value "$box" owner-class)" "AddItems"
   expect_eq "$1: owner title" "$(kit_probe_value "$box" owner-title)" "$CAPTION"
+  expect_eq "$1: box in front (topmost)" "$(kit_probe_value "$box" topmost)" "yes"
+  expect_eq "$1: box in front (foreground)" "$(kit_probe_value "$box" foreground)" "yes"
   expect_eq "$1: box dismissed with OK" "$(kit_probe_value "$box" dismissed)" "yes"
 }
 
@@ -158,6 +174,7 @@ case_creates_group() {
   install_apps
   run_grplink first
   check_box first "$TEXT_CREATED"
+  check_status first 0 ""
   check_group first velloq.exe gallix.exe outlyn.exe kernbox.exe
 }
 
@@ -165,13 +182,20 @@ case_second_run_recreates_group() {
   install_apps
   run_grplink first
   check_group first velloq.exe gallix.exe outlyn.exe kernbox.exe
-  # Something left in the old group must be gone once the group is recreated.
+  # The Program Manager that answered is the one the second run talks to: none is
+  # started beside it.
+  local before
+  before=$(progman_count)
+  [ -n "$before" ] && [ "$before" -le 1 ] && echo "ok: first: $before progman.exe running" ||
+    fail "first: '$before' progman.exe running, expected at most one"
   local group
   group="$(kit_programs_dir)/Tamber Applications"
   [ -d "$group" ] && cp "$group/GALLIX.lnk" "$group/Old item.lnk"
   run_grplink second
   check_box second "$TEXT_CREATED"
+  check_status second 0 ""
   check_group second velloq.exe gallix.exe outlyn.exe kernbox.exe
+  expect_eq "second: progman.exe running after the second run" "$(progman_count)" "$before"
 }
 
 case_refused_item_reports_incomplete() {
@@ -179,7 +203,28 @@ case_refused_item_reports_incomplete() {
   install_apps outlyn.exe
   run_grplink refused
   check_box refused "$TEXT_INCOMPLETE"
+  check_status refused 1 ""
   check_group refused velloq.exe gallix.exe kernbox.exe
+}
+
+case_no_display_fails_with_reason() {
+  install_apps
+  # The prefix's processes end, and GRPLINK starts where there is no display.
+  timeout 30 "$kit_wineserver" -k >/dev/null 2>&1
+  local started status
+  started=$(date +%s)
+  (cd "$WINEPREFIX/drive_c" && env -u DISPLAY timeout 60 wine "$grplink" 'C:\WINDOWS' 'C:\APPS') \
+    >"$work/nodisplay.grplink.log" 2>"$work/nodisplay.err" </dev/null
+  status=$?
+  expect_eq "no display: exit status" "$status" 2
+  [ $(($(date +%s) - started)) -lt 50 ] && echo "ok: no display: ended by itself" ||
+    fail "no display: grplink.exe had to be stopped"
+  expect_eq "no display: standard error" "$(tr -d '\r' <"$work/nodisplay.err")" \
+    "GRPLINK: its window could not be created (is there a display?); the Tamber Applications group was not created."
+  local programs
+  programs=$(kit_programs_dir)
+  [ -z "$programs" ] || [ ! -d "$programs/Tamber Applications" ] &&
+    echo "ok: no display: no group made" || fail "no display: a group was made"
 }
 
 if ! declare -F "case_$case_name" >/dev/null; then

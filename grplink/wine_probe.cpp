@@ -8,6 +8,7 @@
 //   grplink_probe window TITLE SECONDS   the text of a program's window, which it then
 //                                        closes (the sample disk's programs)
 //   grplink_probe resources FILE.exe     the strings, icon and export of the program
+//   grplink_probe processes NAME.exe     how many processes of that name run
 // Findings are printed one a line as "name: value"; the exit status is 0 when the
 // thing looked for was found.
 
@@ -17,6 +18,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,15 @@ int ReadClosingBox(const char* seconds, bool press) {
   Say("buttons", buttons);
   Say("owner-class", owner_class);
   Say("owner-title", owner != nullptr ? WindowText(owner) : "");
+  // In front of everything, Program Manager's group window included.
+  Say("topmost", (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 ? "yes" : "no");
+  // Activation reaches the display a moment after the box is drawn.
+  HWND front = GetForegroundWindow();
+  for (int i = 0; i < 20 && front != box; ++i) {
+    Sleep(100);
+    front = GetForegroundWindow();
+  }
+  Say("foreground", front == box ? "yes" : "no (" + WindowText(front) + ")");
 
   if (!press) {
     while (IsWindow(box)) Sleep(100);
@@ -213,6 +224,23 @@ int ReadResources(const char* path) {
   return 0;
 }
 
+int CountProcesses(const char* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) {
+    Say("processes", "cannot list");
+    return 1;
+  }
+  int count = 0;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (lstrcmpiA(entry.szExeFile, name) == 0) ++count;
+  }
+  CloseHandle(snapshot);
+  Say(std::string("processes ") + name, std::to_string(count));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,10 +250,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "link") == 0) return ReadLink(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "window") == 0) return ReadWindow(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "resources") == 0) return ReadResources(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "processes") == 0) return CountProcesses(argv[2]);
   std::fprintf(
       stderr,
       "usage: %s wait-progman SECONDS | closing-box SECONDS | watch-box SECONDS | link FILE.lnk | "
-      "window TITLE SECONDS | resources FILE.exe\n",
+      "window TITLE SECONDS | resources FILE.exe | processes NAME.exe\n",
       argv[0]);
   return 2;
 }
