@@ -19,6 +19,7 @@ have g++ || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have tmux || need+=(tmux)
+have lintian || need+=(lintian)
 # Extra packages for the Windows build and its Wine tests are listed in this file.
 if [ -f scripts/windows-packages.txt ]; then
   while read -r pkg probe; do

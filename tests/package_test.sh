@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the kit as a user without GoogleTest would, installs it with
 # `cmake --install`, makes the Debian package with `cpack -G DEB`, lists its
-# files, unpacks it and runs the installer from it.
+# files, has lintian check it, unpacks it and runs the installer from it and
+# from its examples; the links of its documents lead to files it installs.
 #   tests/package_test.sh SOURCE_DIR WORK_DIR
 set -eu
 src=$1
@@ -18,8 +19,10 @@ cmake --build "$work/build" -j 4 >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log" >&2; fail "build without GoogleTest failed"; }
 
 cmake --install "$work/build" --prefix "$work/stage" >/dev/null
-for f in bin/installer share/man/man1/installer.1.gz \
-  share/doc/tamber-install-kit/script-reference.md share/doc/tamber-install-kit/README.md; do
+doc=share/doc/tamber-install-kit
+for f in bin/installer share/man/man1/installer.1.gz $doc/docs/script-reference.md \
+  $doc/README.md $doc/copyright $doc/changelog.gz $doc/examples/disk/install.inf \
+  $doc/examples/answers.txt; do
   [ -f "$work/stage/$f" ] || fail "cmake --install did not install $f"
 done
 
@@ -29,10 +32,25 @@ deb=$(ls "$work"/package/*.deb)
 dpkg-deb -c "$deb" >"$work/files"
 echo "== $(basename "$deb")"
 cat "$work/files"
-for f in ./usr/bin/installer ./usr/share/man/man1/installer.1.gz \
-  ./usr/share/doc/tamber-install-kit/script-reference.md; do
+for f in ./usr/bin/installer ./usr/share/man/man1/installer.1.gz ./usr/$doc/copyright \
+  ./usr/$doc/changelog.gz ./usr/$doc/README.md ./usr/$doc/docs/script-reference.md \
+  ./usr/$doc/examples/disk/install.inf ./usr/$doc/examples/answers.txt; do
   grep -q " $f\$" "$work/files" || fail "the package lacks $f"
 done
+# Every example script of the reference, each in a file of its own.
+want=$(grep '^```install.inf' "$src/docs/script-reference.md" | grep -vc ' none$' || true)
+have=$(grep -c " ./usr/$doc/examples/reference/[0-9][0-9]-.*\.inf\$" "$work/files" || true)
+[ "$have" -eq "$want" ] || fail "the package has $have of the reference's $want example scripts"
+
+# Debian's own check of the package: no error and no warning.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --allow-root --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+  cat "$work/lintian"
+  if grep -q '^[EW]: ' "$work/lintian"; then fail "lintian found errors or warnings"; fi
+  echo "lintian: no error or warning"
+else
+  echo "package test: lintian is not installed (Debian package lintian): not run"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 case "$depends" in *libc6*) ;; *) fail "the package does not depend on libc6" ;; esac
@@ -48,12 +66,33 @@ out=$(cd "$work/run" && DOS_DRIVES="C=$work/run" "$installer" --check install.in
 out=$(cd "$work/run" && DOS_DRIVES="C=$work/run" "$installer" </dev/null | tr -d '\f')
 [ "$out" = "Hello from the package" ] || fail "the run said: $out"
 
+# The sample disk's script as shipped passes the check.
+out=$(cd "$work/root/usr/$doc/examples/disk" && "$installer" --check install.inf)
+case "$out" in *": 0 errors, "*) ;; *) fail "--check of the shipped install.inf said: $out" ;; esac
+
+# The installed documents: links lead to installed files, and the README does not
+# send the reader to the source tree's ./demo.sh.
+for md in "$work/root/usr/$doc/README.md" "$work/root/usr/$doc/docs/script-reference.md"; do
+  for link in $(grep -o '](\([^)#]*\)' "$md" | sed 's/^](//; s/)$//'); do
+    case "$link" in http*) continue ;; esac
+    [ -e "$(dirname "$md")/$link" ] || fail "$(basename "$md") links to $link, which is not installed"
+  done
+done
+if grep -n '\./demo\.sh' "$work/root/usr/$doc/README.md"; then
+  fail "the installed README tells the reader to run ./demo.sh"
+fi
+
 # The man page reads without a warning and names every option.
 zcat "$work/root/usr/share/man/man1/installer.1.gz" >"$work/installer.1"
 if command -v groff >/dev/null 2>&1; then
   warnings=$(groff -man -Tutf8 -ww -z "$work/installer.1" 2>&1)
   [ -z "$warnings" ] || fail "the man page: $warnings"
 fi
+# Every path its SEE ALSO names is installed.
+for path in $(sed -n '/^\.SH SEE ALSO/,$p' "$work/installer.1" | grep -o '/usr/[^ ,]*' |
+  sed 's/\\-/-/g'); do
+  [ -e "$work/root$path" ] || fail "the man page names $path, which is not installed"
+done
 for option in --check --log --exit-code --help --version DOS_DRIVES COMSPEC 'EXIT STATUS'; do
   grep -q -- "$(printf '%s' "$option" | sed 's/-/\\\\-/g')" "$work/installer.1" ||
     fail "the man page does not name $option"
