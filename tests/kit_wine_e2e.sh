@@ -10,7 +10,11 @@
 #                    drive_c) and COMSPEC a wrapper that runs Wine's cmd;
 #   installer_exe    INSTALLER is installer.exe, copied onto the disk and run as
 #                    "wine installer.exe" from the disk's folder, with the drive letters
-#                    of the prefix's dosdevices, no DOS_DRIVES, and Wine's own COMSPEC.
+#                    of the prefix's dosdevices, no DOS_DRIVES, and Wine's own COMSPEC;
+#   installed_disk   INSTALLER is the Windows build folder: `cmake --install` lays
+#                    it down in a scratch prefix, whose disk/ must be DISK whole with
+#                    installer.exe on it, and that installer.exe is run from there as
+#                    above (the complete_disk case only).
 # Both cases run in one X server and one prefix, made fresh for this run; before
 # the second case, drive C: is put back as the prefix was made (the installation,
 # the group, WIN.INI, WIN.BAK and LHARC.PIF), so each case starts as on a fresh one.
@@ -25,7 +29,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
-VARIANTS=(posix_installer installer_exe)
+VARIANTS=(posix_installer installer_exe installed_disk)
 if [ "${1:-}" = --list ]; then
   printf '%s\n' "${VARIANTS[@]}"
   exit 0
@@ -36,7 +40,7 @@ if [ $# -ne 5 ]; then
 fi
 variant=$1
 case "$variant" in
-  posix_installer | installer_exe) ;;
+  posix_installer | installer_exe | installed_disk) ;;
   *) echo "unknown variant: $variant" >&2; exit 2 ;;
 esac
 installer=$(realpath "$2")
@@ -113,9 +117,9 @@ run_installer() { # label: the screen in $work/$label.screen
     posix_installer)
       (cd "$KIT_DISK" && exec env DOS_DRIVES="A=$KIT_DISK;C=$WINEPREFIX/drive_c" \
         COMSPEC="$KIT_COMSPEC" timeout 240 "$installer") ;;
-    installer_exe)
+    installer_exe | installed_disk)
       # From the disk, as a user starts it: it finds install.inf beside itself.
-      cp "$installer" "$KIT_DISK/installer.exe"
+      [ "$variant" = installer_exe ] && cp "$installer" "$KIT_DISK/installer.exe"
       (cd "$KIT_DISK" && exec env -u DOS_DRIVES -u COMSPEC timeout 240 wine installer.exe) ;;
   esac <"$root/examples/answers.txt" >"$work/$label.screen" 2>"$work/$label.installer.log"
   echo $? >"$work/$label.status"
@@ -243,7 +247,24 @@ if ! kit_start_x; then
   exit 1
 fi
 KIT_DISK=$work/disk
-cp -R "$disk" "$KIT_DISK"
+if [ "$variant" = installed_disk ]; then
+  # What the Windows build installs: the assembled disk whole, installer.exe on
+  # it, and the documents with their links.
+  if ! cmake --install "$installer" --prefix "$work/installed" >"$work/install.log" 2>&1; then
+    echo "FAIL: cmake --install of $installer"
+    cat "$work/install.log"
+    exit 1
+  fi
+  KIT_DISK=$work/installed/disk
+  diff -r -x installer.exe "$disk" "$KIT_DISK" >"$work/install.diff" &&
+    echo "ok: the installed disk is the assembled disk" ||
+    fail "the installed disk differs from the assembled one: $(head -5 "$work/install.diff")"
+  for f in disk/installer.exe README.md docs/script-reference.md; do
+    [ -f "$work/installed/$f" ] && echo "ok: installed $f" || fail "cmake --install left out $f"
+  done
+else
+  cp -R "$disk" "$KIT_DISK"
+fi
 if ! kit_make_prefix; then
   echo "FAIL: the Wine prefix could not be made"
   tail -20 "$work/wineboot.log"
@@ -261,14 +282,16 @@ check_box complete "$TEXT_CREATED"
 check_group complete velloq.exe gallix.exe outlyn.exe kernbox.exe
 check_programs_run complete
 
-echo "== $variant: program_missing"
-rm -f "$KIT_DISK/PROGRAMS/OUTLYN.EXE"
-reset_drive_c
-install_from_disk missing
-check_installer missing
-check_files missing VELLOQ.EXE GALLIX.EXE KERNBOX.EXE
-check_box missing "$TEXT_INCOMPLETE"
-check_group missing velloq.exe gallix.exe kernbox.exe
+if [ "$variant" != installed_disk ]; then
+  echo "== $variant: program_missing"
+  rm -f "$KIT_DISK/PROGRAMS/OUTLYN.EXE"
+  reset_drive_c
+  install_from_disk missing
+  check_installer missing
+  check_files missing VELLOQ.EXE GALLIX.EXE KERNBOX.EXE
+  check_box missing "$TEXT_INCOMPLETE"
+  check_group missing velloq.exe gallix.exe kernbox.exe
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "== $variant: $failures failed checks; logs in $work"
