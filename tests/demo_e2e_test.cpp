@@ -367,6 +367,34 @@ TEST(SampleDisk, CommandProcessorGoneAtTheGroupLineTakesTheNoGroupBranch) {
   ExpectInstalled(c);
 }
 
+// Mended: a key other than Y and N at any of the sample's Y/N questions asks
+// that question again; before, any key but N went on.
+TEST(SampleDisk, YesNoQuestionsAskAgainOnAnyOtherKey) {
+  Scratch s;
+  const std::string c = s.Path("c");
+  CopySeed(c);
+  fs::create_directories(c + "/TAMBER");
+  std::ofstream(c + "/TAMBER/VELLOQ.EXE") << "old";
+  // X at the welcome, Q at the directories, K at the earlier copy.
+  ProcessResult r = RunSample(c, "X\nY\n\n\nQ\nY\nK\nY\n\n");
+  ASSERT_EQ(r.exit_code, 0);
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("Press Y to go on, or N to leave the installation now"), 2u) << r.out;
+  EXPECT_EQ(count("Are these directories correct"), 2u) << r.out;
+  EXPECT_EQ(count("Press Y to replace them"), 2u) << r.out;
+  EXPECT_EQ(count("Windows directory [C:\\WINDOWS]"), 1u) << r.out;  // not asked again
+  ExpectInOrder(r.out, {"   Windows directory:     C:\\WINDOWS\n",
+                        "   Application directory: C:\\TAMBER\n",
+                        "The Tamber Applications have been installed"});
+  ExpectInstalled(c);
+}
+
 TEST(SampleDisk, DirectoriesCanBeAskedAgain) {
   Scratch s;
   const std::string c = s.Path("c");
