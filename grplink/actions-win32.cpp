@@ -83,7 +83,8 @@ void ShowClosingBox(WindowId owner, int text_id, int caption_id) {
   // In front of Program Manager's group window, which opens at the same moment, even
   // on a display without a window manager to raise it.
   g_box_hook = SetWindowsHookExA(WH_CBT, RaiseBox, nullptr, GetCurrentThreadId());
-  const int pressed = MessageBoxA(HandleOf(owner), text, caption, MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
+  const int pressed =
+      MessageBoxA(HandleOf(owner), text, caption, MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
   if (g_box_hook != nullptr) {
     UnhookWindowsHookEx(g_box_hook);
     g_box_hook = nullptr;

@@ -72,8 +72,8 @@ ExitStatus ExitStatusOf(const GrplinkState& state) {
 }
 
 std::string EndedEarlyReason(const GrplinkState& state, EventKind ending) {
-  const std::string at = "command " + std::to_string(state.step) + " of " +
-                         std::to_string(kCommandCount);
+  const std::string at =
+      "command " + std::to_string(state.step) + " of " + std::to_string(kCommandCount);
   if (state.conversation.server == 0) {
     return "GRPLINK: no Program Manager answered (DDE service PROGMAN); the Tamber "
            "Applications group was not created.";

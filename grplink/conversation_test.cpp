@@ -287,11 +287,11 @@ TEST_P(DestroyMidwayTest, WindowClosedBeforeTheEndStopsTheSequence) {
   EXPECT_THAT(TheWorld().boxes, IsEmpty());
   EXPECT_EQ(TheWorld().quits, 1);
   EXPECT_EQ(TheWorld().log.back(), "post-quit 2");
-  EXPECT_THAT(TheWorld().problems,
-              ElementsAre("GRPLINK: the window was closed at command " +
-                          std::to_string(acknowledged + 1) +
-                          " of 8, before Program Manager had answered; the Tamber Applications "
-                          "group is not complete."));
+  EXPECT_THAT(
+      TheWorld().problems,
+      ElementsAre("GRPLINK: the window was closed at command " + std::to_string(acknowledged + 1) +
+                  " of 8, before Program Manager had answered; the Tamber Applications "
+                  "group is not complete."));
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAcks, DestroyMidwayTest, ::testing::Values(0, 2, 5, 7));

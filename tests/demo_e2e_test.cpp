@@ -380,7 +380,8 @@ TEST(SampleDisk, YesNoQuestionsAskAgainOnAnyOtherKey) {
   ASSERT_EQ(r.exit_code, 0);
   auto count = [&](const std::string& text) {
     std::size_t n = 0;
-    for (std::size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) {
+    for (std::size_t at = r.out.find(text); at != std::string::npos;
+         at = r.out.find(text, at + 1)) {
       ++n;
     }
     return n;
@@ -389,9 +390,9 @@ TEST(SampleDisk, YesNoQuestionsAskAgainOnAnyOtherKey) {
   EXPECT_EQ(count("Are these directories correct"), 2u) << r.out;
   EXPECT_EQ(count("Press Y to replace them"), 2u) << r.out;
   EXPECT_EQ(count("Windows directory [C:\\WINDOWS]"), 1u) << r.out;  // not asked again
-  ExpectInOrder(r.out, {"   Windows directory:     C:\\WINDOWS\n",
-                        "   Application directory: C:\\TAMBER\n",
-                        "The Tamber Applications have been installed"});
+  ExpectInOrder(
+      r.out, {"   Windows directory:     C:\\WINDOWS\n", "   Application directory: C:\\TAMBER\n",
+              "The Tamber Applications have been installed"});
   ExpectInstalled(c);
 }
 
