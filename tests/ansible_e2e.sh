@@ -8,7 +8,8 @@
 #       processor, the first with the disk copied to it, the others with DISK as a disk
 #       already there: the first run installs on all three and fetches their logs, while
 #       a fourth host, whose answers cancel, fails with exit code 1 and the end of
-#       its log; a second run changes nothing and starts no installer; then
+#       its log, and a fifth, whose drive map is wrong, with 255 and the end of its
+#       screen; a second run changes nothing and starts no installer; then
 #       ansible-lint, when it is there, finds nothing in examples/ansible.
 #   ansible_e2e.sh wine INSTALLER_EXE DISK PROBE WORK_DIR
 #       one host runs installer.exe in a fresh Wine prefix of its own on a private
@@ -114,14 +115,37 @@ if [ "$mode" = posix ]; then
     # N at the welcome screen: the script's CANCEL section, a [FATALERROR] one.
     inventory_host office-cancel "tamber_kit_disk=$disk" \
       "tamber_kit_drive_c=$work/office-cancel/drive-c" "tamber_kit_answers='[\"N\"]'"
+    # C: names no folder: the installer stops before its log is open.
+    inventory_host office-nodrive "tamber_kit_disk=$disk" \
+      "tamber_kit_dos_drives='A=$disk;C=$work/office-nodrive/drive-c'"
     echo "[tamber_kit:vars]"
     echo "tamber_kit_installer=$program"
     echo "tamber_kit_comspec=$helper"
     echo "tamber_kit_fetch_dir=$work/logs"
   } >"$work/inventory.ini"
   for host in "${hosts[@]}" office-cancel; do cp -R "$root/examples/seed" "$work/$host/drive-c"; done
+  # The log of an earlier run, which is neither fetched nor quoted as this run's.
+  mkdir -p "$work/office-nodrive/kit"
+  echo "exit status 0 of an earlier run" >"$work/office-nodrive/kit/install.log"
 
-  echo "== first run: three installations, one cancelled"
+  # A failure says why, and quotes the end of the log (or of the screen). The
+  # message is compared with its blanks and line breaks as one space, as YAML
+  # folds long lines; a quote doubled by YAML counts once.
+  squeeze() { tr -s ' \n' '  '; }
+  check_failure() { # label, host; the lines that its message must hold on standard input
+    local label=$1 host=$2 line
+    expect_eq "$label: $host failed" "$(recap "$label" "$host" | sed 's/.* //')" failed=1
+    sed -n "/^fatal: \[$host\]/,/^\$/p" "$work/$label.out" | squeeze | sed "s/''/'/g" >"$work/$host.message"
+    while IFS= read -r line; do
+      if grep -qF -- "$(printf '%s' "$line" | squeeze)" "$work/$host.message"; then
+        echo "ok: $label: in $host's failure: $line"
+      else
+        fail "$label: not in $host's failure: $line"
+      fi
+    done
+  }
+
+  echo "== first run: three installations, one cancelled, one with a wrong drive map"
   play first
   expect_eq "first: ansible-playbook exit code (a host failed)" "$(cat "$work/first.status")" 2
   for host in "${hosts[@]}"; do
@@ -142,21 +166,10 @@ if [ "$mode" = posix ]; then
     expect_eq "first: $host's log ends" "$(last_log_line "$host")" "exit status 0"
   done
 
-  expect_eq "first: office-cancel failed" "$(recap first office-cancel | sed 's/.* //')" failed=1
   log_checked first office-cancel
   expect_eq "first: office-cancel's log ends" "$(last_log_line office-cancel)" \
     "exit status 1"
-  # The failure says why, and quotes the log's last lines. The message is
-  # compared with its blanks and line breaks as one space: long lines are folded.
-  squeeze() { tr -s ' \n' '  '; }
-  sed -n '/^fatal: \[office-cancel\]/,/^$/p' "$work/first.out" | squeeze >"$work/cancel.message"
-  while IFS= read -r line; do
-    if grep -qF -- "$(printf '%s' "$line" | squeeze)" "$work/cancel.message"; then
-      echo "ok: first: in office-cancel's failure: $line"
-    else
-      fail "first: not in office-cancel's failure: $line"
-    fi
-  done < <(
+  check_failure first office-cancel < <(
     echo "installer exit code 1 (the script ended in a [FATALERROR] section)"
     tail -n 3 "$work/logs/office-cancel.log"
   )
@@ -166,9 +179,20 @@ if [ "$mode" = posix ]; then
     fail "first: office-cancel's drive C: changed"
   fi
 
+  check_failure first office-nodrive < <(
+    echo "installer exit code 255 (the script was not found or the drive map is wrong)"
+    echo "the last lines of $work/office-nodrive/kit/install.screen:"
+    echo "installer: DOS_DRIVES: the entry 'C=$work/office-nodrive/drive-c' names no directory"
+  )
+  if [ -e "$work/logs/office-nodrive.log" ] || [ -e "$work/office-nodrive/kit/install.log" ]; then
+    fail "first: office-nodrive: an earlier run's log is still there or was fetched"
+  else
+    echo "ok: first: office-nodrive: no log, and the earlier one removed"
+  fi
+
   echo "== second run: everything is there already"
   for host in "${hosts[@]}"; do stamp "$host"; done >"$work/before-second"
-  play second --limit '!office-cancel'
+  play second --limit "$(IFS=,; echo "${hosts[*]}")"
   expect_eq "second: ansible-playbook exit code" "$(cat "$work/second.status")" 0
   for host in "${hosts[@]}"; do
     expect_eq "second: $host" "$(recap second "$host")" "changed=0 failed=0"
