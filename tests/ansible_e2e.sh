@@ -205,7 +205,7 @@ if [ "$mode" = posix ]; then
 
   if command -v ansible-lint >/dev/null 2>&1; then
     echo "== ansible-lint on examples/ansible"
-    (cd "$root/examples/ansible" && timeout 300 ansible-lint --nocolor -q) >"$work/lint.out" 2>&1
+    (cd "$root/examples/ansible" && timeout 300 ansible-lint --offline --nocolor -q) >"$work/lint.out" 2>&1
     status=$?
     sed 's/^/  lint> /' "$work/lint.out"
     expect_eq "ansible-lint exit code" "$status" 0
