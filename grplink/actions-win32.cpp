@@ -23,12 +23,41 @@ constexpr int kStringBuffer = 120;
 
 // The box is raised as it becomes active: not every system honours MB_TOPMOST.
 HHOOK g_box_hook = nullptr;
+HWND g_box = nullptr;
+DWORD g_box_shown = 0;
+UINT_PTR g_keep_in_front = 0;
+
+// Program Manager opens the group window a moment after it has acknowledged
+// ShowGroup, and where nothing stops it (Wine) the window takes the foreground from
+// the box. For its first seconds the box takes it back from other programs.
+constexpr DWORD kKeepInFrontMs = 5000;
+
+void StopKeepingInFront() {
+  if (g_keep_in_front != 0) KillTimer(nullptr, g_keep_in_front);
+  g_keep_in_front = 0;
+  g_box = nullptr;
+}
+
+VOID CALLBACK KeepBoxInFront(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_box == nullptr || !IsWindow(g_box) || GetTickCount() - g_box_shown > kKeepInFrontMs) {
+    StopKeepingInFront();
+    return;
+  }
+  HWND front = GetForegroundWindow();
+  DWORD process = 0;
+  if (front != nullptr) GetWindowThreadProcessId(front, &process);
+  if (front != g_box && process != GetCurrentProcessId()) SetForegroundWindow(g_box);
+}
 
 LRESULT CALLBACK RaiseBox(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE) {
     HWND box = reinterpret_cast<HWND>(wParam);
     SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(box);
+    g_box = box;
+    g_box_shown = GetTickCount();
+    // A thread timer: the box's own message loop dispatches it.
+    g_keep_in_front = SetTimer(nullptr, 0, 100, KeepBoxInFront);
     UnhookWindowsHookEx(g_box_hook);
     g_box_hook = nullptr;
   }
@@ -89,6 +118,7 @@ void ShowClosingBox(WindowId owner, int text_id, int caption_id) {
     UnhookWindowsHookEx(g_box_hook);
     g_box_hook = nullptr;
   }
+  StopKeepingInFront();
   if (pressed == 0) {
     ReportProblem(std::string("GRPLINK: the closing box could not be shown. ") + caption + ": " +
                   text);
