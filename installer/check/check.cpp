@@ -62,7 +62,8 @@ std::string Plural(int n, const char* word) {
 
 int PrintReport(const RunState& run, int loaded) {
   std::vector<Diagnostic> diagnostics = CheckScript(run, loaded);
-  std::fputs(FormatReport(run.script_name, diagnostics).c_str(), stdout);
+  const std::string report = FormatReport(run.script_name, diagnostics);
+  std::fwrite(report.data(), 1, report.size(), stdout);
   for (const Diagnostic& d : diagnostics) {
     if (d.error) return 1;
   }
@@ -116,6 +117,7 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "long-line",
                                                   "utf8",
                                                   "unset-variable",
+                                                  "unknown-escape",
                                                   "pif-variables",
                                                   "pif-field",
                                                   "too-large"};
@@ -168,15 +170,32 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
-std::string Shown(const std::string& text) { return "'" + Cp437ToUtf8(text) + "'"; }
+std::string Shown(const std::string& text) {
+  // Control characters would break the report's line or its text: a line
+  // feed is shown as the escape that makes one, the others by their code.
+  std::string visible;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      visible += "\\N";
+    } else if ((u < 0x20 && c != '\t') || u == 0x7F) {
+      const char* hex = "0123456789ABCDEF";
+      visible += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    } else {
+      visible += c;
+    }
+  }
+  return "'" + Cp437ToUtf8(visible) + "'";
+}
 
 void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
-            const std::string& text) {
+            const std::string& text, int column) {
   Diagnostic d;
   d.line = n < 0 ? 0 : FileLine(run, n);
   d.error = error;
   d.code = code;
   d.text = text;
+  d.column = column;
   out.push_back(d);
 }
 
@@ -256,6 +275,7 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
   CheckMergeSections(run, facts, out);
   CheckFlow(run, facts, out);
   CheckText(run, facts, out);
+  CheckExpansions(run, facts, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return out;
@@ -267,6 +287,7 @@ std::string FormatReport(const std::string& name, const std::vector<Diagnostic>&
   for (const Diagnostic& d : diagnostics) {
     out += name;
     if (d.line > 0) out += ":" + std::to_string(d.line);
+    if (d.line > 0 && d.column > 0) out += ":" + std::to_string(d.column);
     out += d.error ? ": error: " : ": warning: ";
     out += d.text + " [" + d.code + "]\n";
     (d.error ? errors : warnings)++;

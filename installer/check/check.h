@@ -16,6 +16,7 @@ struct Diagnostic {
   bool error = false;
   std::string code;  // the diagnostic's name, as the reference lists it
   std::string text;  // UTF-8: script text in it is shown as the screen shows it
+  int column = 0;    // in the file line, from 1; 0 for the line as a whole
 };
 
 // What every line is, as the runner would take it.
@@ -77,7 +78,7 @@ int CheckInstallerScript(const std::string& directory);
 
 // Adds a diagnostic for line table number `n` (or file line 0 for n < 0).
 void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
-            const std::string& text);
+            const std::string& text, int column = 0);
 
 // Script text in single quotes, as the screen would show its bytes.
 std::string Shown(const std::string& text);

@@ -29,8 +29,12 @@ void CheckMergeSections(const RunState& run, const ScriptFacts& facts,
 // nothing reaches, loops that never end.
 void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
 
-// The text itself: line lengths, UTF-8 bytes, variables never asked, the
-// variables of the PIF fix-up.
+// The text itself: line lengths, UTF-8 bytes, the variables of the PIF
+// fix-up.
 void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
+
+// What the expansion of each expanded line meets: escapes it does not
+// know, variables never asked.
+void CheckExpansions(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
 
 #endif
