@@ -112,6 +112,8 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "missing-label",
                                                   "empty-label",
                                                   "unreachable-fatal",
+                                                  "unreachable-section",
+                                                  "after-fatal",
                                                   "endless-loop",
                                                   "split-line",
                                                   "long-line",
@@ -141,6 +143,10 @@ std::string KindName(char kind) {
 
 int LabelIndex(const RunState& run, const std::string& label) {
   const std::string wanted = UpperText(label);
+  if (run.labels_for == run.last_section) {  // the loader's label table
+    auto found = run.labels.find(wanted);
+    return found == run.labels.end() ? -1 : found->second;
+  }
   for (int i = 0; i <= run.last_section; ++i) {
     if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
   }
@@ -211,16 +217,19 @@ ScriptFacts GatherFacts(const RunState& run) {
     ClassifySection(run, s, facts);
   }
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    if (facts.kind[i] != kQuestion) continue;
+    std::size_t at = run.lines[i].find_first_not_of("%:");
+    if (at != std::string::npos) {
+      facts.asked.insert(FoldName(static_cast<unsigned char>(run.lines[i][at])));
+    }
+  }
+  // The asked variables, each holding a mark.
+  RunState vars;
+  for (unsigned char name : facts.asked) *NewVar(vars, name) = "\x01";
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const std::string& line = run.lines[i];
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
-      case kQuestion: {
-        std::size_t at = line.find_first_not_of("%:");
-        if (at != std::string::npos) {
-          facts.asked.insert(FoldName(static_cast<unsigned char>(line[at])));
-        }
-        break;
-      }
       case kKeyWait: {
         std::size_t space = line.rfind(' ');
         if (space != std::string::npos && space + 1 < line.size()) {
@@ -229,23 +238,30 @@ ScriptFacts GatherFacts(const RunState& run) {
         break;
       }
       case kAnswer: {
-        if (!AnswerShaped(line)) break;
-        facts.answer_keys.insert(AnswerKey(line));
+        // Every answer line is taken as the runner takes it, shaped as one
+        // or not: 'NOPG X' goes to the empty label.
+        const bool shaped = AnswerShaped(line);
+        if (shaped) facts.answer_keys.insert(AnswerKey(line));
         std::string label;
-        if (ActionKind(ActionText(line), label) == 'G') {
-          facts.gotos.push_back({n, facts.section_of[i], label});
+        if (AnswerKey(line) != 0 && ActionKind(ActionText(line), label) == 'G') {
+          facts.gotos.push_back({n, facts.section_of[i], label, shaped});
         }
         break;
       }
       case kDosLine: {
-        // ONERROR lines arm the go-to from their first G on.
-        std::string upper = UpperText(line);
+        // ONERROR lines are expanded like every [DOS] line, then arm the
+        // go-to from their first G on. A label that comes from a variable
+        // is not known before the run.
+        std::string expanded = line;
+        ChrStr(vars, expanded);
+        if (expanded.find('\x01') != std::string::npos) break;
+        std::string upper = UpperText(expanded);
         std::size_t space = upper.find(' ');
         if (upper.compare(0, 8, "ONERROR:") != 0 || space != 8) break;
         std::size_t g = upper.find('G');
         std::string label;
         if (g != std::string::npos && ActionKind(upper.substr(g), label) == 'G') {
-          facts.gotos.push_back({n, facts.section_of[i], label});
+          facts.gotos.push_back({n, facts.section_of[i], label, true});
         }
         break;
       }
@@ -274,6 +290,7 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
   CheckDosLines(run, facts, out);
   CheckMergeSections(run, facts, out);
   CheckFlow(run, facts, out);
+  CheckReach(run, facts, out);
   CheckText(run, facts, out);
   CheckExpansions(run, facts, out);
   std::stable_sort(out.begin(), out.end(),

@@ -41,6 +41,10 @@ struct GoTo {
   int line = 0;     // its number in the line table
   int section = 0;  // the section it stands in
   std::string label;
+  // Written as a go-to: an ONERROR line, or an answer line whose first word
+  // ends at a colon. Other lines that go somewhere are reported as lines
+  // of no kind, with where they go.
+  bool written = true;
 };
 
 // Facts gathered once and shared by the rules.

@@ -2,6 +2,7 @@
 #ifndef KIT_CHECK_RULES_H
 #define KIT_CHECK_RULES_H
 
+#include <string>
 #include <vector>
 
 #include "installer/check/check.h"
@@ -25,9 +26,17 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
 void CheckMergeSections(const RunState& run, const ScriptFacts& facts,
                         std::vector<Diagnostic>& out);
 
-// Go-tos and the flow: labels that name no section, [FATALERROR] sections
-// nothing reaches, loops that never end.
+// Go-tos: labels that name no section, with the label that was meant.
 void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
+
+// Where a go-to with the empty label lands, for people to read; `target`
+// is the record it finds (-1 for none).
+std::string EmptyLabelTarget(const RunState& run, int target);
+
+// The course of the run: sections nothing reaches ([FATALERROR] sections
+// no go-to names among them), sections that run only after a [FATALERROR]
+// section, loops that never end.
+void CheckReach(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
 
 // The text itself: line lengths, UTF-8 bytes, the variables of the PIF
 // fix-up.

@@ -12,6 +12,26 @@ const char kBox[] = "the box \"We have a serious problem in the what to do secti
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
+// What an action text does when its key matches, as the runner takes it.
+std::string Outcome(const RunState& run, const std::string& action) {
+  std::string label;
+  switch (ActionKind(action, label)) {
+    case 'Q': return "the run quits";
+    case 'G': {
+      const int target = LabelIndex(run, label);
+      if (label.empty()) return "the run goes to " + EmptyLabelTarget(run, target);
+      if (target < 0) {
+        return "the run goes to the label " + Shown(label) +
+               ", which no section has, and stops with \"No match label, ERROR in the spect "
+               "file.\"";
+      }
+      return "the run goes to the section at line " +
+             std::to_string(run.sections[static_cast<std::size_t>(target)].file_line);
+    }
+    default: return std::string("the run stops with ") + kBox;
+  }
+}
+
 bool AllBlank(const std::string& line) {
   return line.find_first_not_of(" \t") == std::string::npos;
 }
@@ -30,13 +50,15 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
   const std::string& line = LineText(run, n);
   if (Blank(line[0])) {
     const std::string text = line.substr(line.find_first_not_of(" \t"));
-    std::string meant = text[0] == '"' ? "a display line that is never shown"
-                                       : "an answer line whose action, from the line's fourth "
-                                         "character, is not what is written";
+    std::string meant = text[0] == '"'      ? "a display line that is never shown"
+                        : AnswerShaped(text) ? "an answer line whose action, from the line's fourth "
+                                               "character, is not what is written"
+                                             : "";
     Report(out, run, n, true, "indented-line",
-           "the line starts with a blank: lines are told apart by their first character, so "
-           "this is " +
-               meant + "; remove the blanks");
+           "the line starts with a blank: lines are told apart by their first character, so " +
+               (meant.empty() ? "this text is never shown, and it has no quote either; write " +
+                                    Shown("\"" + text) + " to show it"
+                              : "this is " + meant + "; remove the blanks"));
     return;
   }
   if (!AnswerShaped(line)) {
@@ -44,9 +66,8 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
            Shown(line) +
                " is none of the lines this section knows, so it is taken as an answer "
                "line with the key " +
-               Shown(std::string(1, line[0])) +
-               ": it is never shown, and when that is the last key the run stops with " + kBox +
-               "; write " + Shown("\"" + line) +
+               Shown(std::string(1, line[0])) + ": it is never shown, and when that is the last key " +
+               Outcome(run, ActionText(line)) + "; write " + Shown("\"" + line) +
                " for a display line, or 'Y: G LABEL' for an answer line");
     return;
   }
