@@ -11,12 +11,22 @@
 
 namespace fs = std::filesystem;
 
-TEST(InstallerEndToEnd, MissingScriptExits255) {
+// The screen says what it always said; standard error says where the
+// script was looked for, in a run and in a check.
+TEST(InstallerEndToEnd, MissingScriptExits255AndSaysWhereItLooked) {
   Scratch s;
-  ProcessResult r = RunInstallerIn(s.root, "C=" + s.root, "");
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.out, "ERROR: INSTALL.INF NOT FOUND\n");
-  EXPECT_EQ(r.err, "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+    ProcessResult r = RunProgram(InstallerPath(), args, s.root, {{"DOS_DRIVES", "C=" + s.root}}, "");
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_EQ(r.out, "ERROR: INSTALL.INF NOT FOUND\n");
+    const std::string looked = "installer: no script found: looked for install.inf in the current "
+                               "directory of drive ";
+    EXPECT_EQ(r.err.compare(0, looked.size(), looked), 0) << r.err;
+    if (!OnWindowsBuild()) {
+      EXPECT_EQ(r.err, looked + "C:, host path " + s.root + "/install.inf\n");
+    }
+  }
 }
 
 TEST(InstallerEndToEnd, BadDriveMappingIsNamedOnStandardError) {
