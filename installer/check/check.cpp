@@ -94,8 +94,10 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "check-variable",
                                                   "space-drive",
                                                   "space-count",
+                                                  "check-answer",
                                                   "dos-indented",
                                                   "dos-blank",
+                                                  "dos-text",
                                                   "md-comment",
                                                   "md-blank",
                                                   "onerror-space",
@@ -104,6 +106,7 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "merge-comment",
                                                   "merge-association",
                                                   "association-end",
+                                                  "association-other",
                                                   "erase-bracket",
                                                   "erase-space",
                                                   "erase-count",
@@ -293,6 +296,18 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
   CheckReach(run, facts, out);
   CheckText(run, facts, out);
   CheckExpansions(run, facts, out);
+  // The lines a header typo takes along are named in its diagnostic, and
+  // get none of their own: they are not what their author meant them to be.
+  const std::vector<int> taken = TakenBy(run, facts);
+  std::set<int> quiet;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (taken[i] >= 0) quiet.insert(run.file_lines[i]);
+  }
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&quiet](const Diagnostic& d) {
+                             return d.code != "not-a-header" && quiet.count(d.line) > 0;
+                           }),
+            out.end());
   std::stable_sort(out.begin(), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return out;

@@ -117,6 +117,27 @@ void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
 
 }  // namespace
 
+// The lines a line meant as a header takes with it: the rest of its
+// section, up to the next such line. Per line of the table, the line that
+// took it, or -1.
+std::vector<int> TakenBy(const RunState& run, const ScriptFacts& facts) {
+  std::vector<int> taken(run.lines.size(), -1);
+  int by = -1;
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    if (i > 0 && facts.section_of[i] != facts.section_of[i - 1]) by = -1;
+    std::size_t at;
+    std::string inner, rest;
+    const bool meant = facts.kind[i] != kDefault && facts.kind[i] != kOutside &&
+                       Bracketed(run.lines[i], at, inner, rest) && !MeantKind(inner).empty();
+    if (meant) {
+      by = static_cast<int>(i);
+    } else {
+      taken[i] = by;
+    }
+  }
+  return taken;
+}
+
 bool ReportedAsHeader(const std::string& line, LineKind kind) {
   std::size_t at;
   std::string inner, rest;
@@ -138,6 +159,7 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
            "the script has no section header, so nothing runs; sections begin with "
            "[QUESTIONS], [CONFIRM], [DOS], [MERGE] or [FATALERROR] in column 1");
   }
+  const std::vector<int> taken = TakenBy(run, facts);
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const std::string& line = run.lines[i];
     const int n = static_cast<int>(i);
@@ -148,9 +170,22 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
     if (!meant.empty()) {
       std::string why = at > 0 ? "a header starts in column 1"
                                : "the keyword must be written exactly and end at ']'";
+      // The lines it takes along are named here, once.
+      std::size_t last = i;
+      while (last + 1 < taken.size() && taken[last + 1] == n) ++last;
+      std::string along;
+      if (last > i && facts.kind[i] != kOutside) {
+        const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[i])];
+        const int from = FileLine(run, n + 1), to = FileLine(run, static_cast<int>(last));
+        along = (from == to ? "; line " + std::to_string(from) + " is"
+                            : "; lines " + std::to_string(from) + "-" + std::to_string(to) +
+                                  " are") +
+                " read as part of the " + KindName(KindOf(s)) + " section above too";
+      }
       Report(out, run, n, true, "not-a-header",
              Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
-                 "): " + Fate(run, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
+                 "): " + Fate(run, facts, n) + along + "; write " +
+                 Shown("[" + meant + "]" + rest));
     } else if (at == 0 && PlainWord(inner) && facts.kind[i] != kMergeLine &&
                facts.kind[i] != kOutside) {
       const bool harmful = facts.kind[i] == kDosLine || facts.kind[i] == kFatalLine;

@@ -15,6 +15,11 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
 // leave it alone.
 bool ReportedAsHeader(const std::string& line, LineKind kind);
 
+// The lines a line meant as a header takes with it (the rest of its
+// section, up to the next such line), which its diagnostic names: per line
+// of the table, that line's number, or -1.
+std::vector<int> TakenBy(const RunState& run, const ScriptFacts& facts);
+
 // Lines of [QUESTIONS], [CONFIRM] and [FATALERROR] sections: kinds, key
 // waits, answer lines, directory questions, checks.
 void CheckSectionLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The most free space DiskFree's 16-bit figures can give: 65535 clusters
+// of 64 sectors of 512 bytes.
+const uint64_t kMostFree = 2147450880u;
+
 const char kBox[] = "the box \"We have a serious problem in the what to do section.\"";
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -162,7 +166,18 @@ void CheckQuestion(const RunState& run, const ScriptFacts& facts, int n,
         !d.empty() &&
         (d[0] == '?' || d[0] == '%' || d[0] == ';' ||
          (d.size() > 3 && d[1] == ':' && d[2] == ' ' && ActionKind(ActionText(d), label) != 0));
-    if (looks) {
+    if (!d.empty() && d[0] == '"') {
+      std::string value = d;
+      RunState none;
+      ChrStr(none, value);
+      Report(out, run, n, false, "question-default",
+             "the line after a question is its default, so the display line " + Shown(d) +
+                 " (line " + std::to_string(FileLine(run, n + 1)) +
+                 ") is not shown: it is the default directory, and Enter gives the variable " +
+                 Shown(value) +
+                 "; show the text before the question, or put it in the prompt, and write the "
+                 "default directory right after the question");
+    } else if (looks) {
       Report(out, run, n, false, "question-default",
              "the line after a question is its default, so " + Shown(d) + " (line " +
                  std::to_string(FileLine(run, n + 1)) +
@@ -252,6 +267,13 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
            "the count " + Shown(count) + " is 2^31 or more: it wraps to " + std::to_string(read) +
                (read <= 0 ? ", so the check always answers Y" : "") +
                "; a drive reports at most 2147450880 bytes, so write at most that");
+  } else if (!negative && value > kMostFree) {
+    Report(out, run, n, true, "space-count",
+           "the count " + Shown(count) + " is more than a drive can report (" +
+               std::to_string(kMostFree) +
+               " bytes, the most its 16-bit figures reach), so the check always answers N; "
+               "write at most " +
+               std::to_string(kMostFree));
   } else if (negative) {
     Report(out, run, n, true, "space-count",
            "a negative count makes the check always answer Y; write the number of bytes "
@@ -261,13 +283,31 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
 
 }  // namespace
 
+// An answer line after a check, with no key wait between them: the check
+// gives only Y or N.
+void CheckAfterCheck(const RunState& run, int n, int check, std::vector<Diagnostic>& out) {
+  const std::string& line = LineText(run, n);
+  const unsigned char key = AnswerKey(line);
+  if (!AnswerShaped(line) || key < 'A' || key > 'Z' || key == 'Y' || key == 'N') return;
+  Report(out, run, n, false, "check-answer",
+         "the check at line " + std::to_string(FileLine(run, check)) +
+             " gives only Y or N, and no key wait stands between them, so the key " +
+             Shown(std::string(1, static_cast<char>(key))) + " never matches here; write " +
+             Shown("N" + line.substr(1)) + " for the branch taken when the check fails");
+}
+
 void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
                        std::vector<Diagnostic>& out) {
+  int check = -1;  // the last check of the section, while no key wait followed it
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const int n = static_cast<int>(i);
     const std::string& line = run.lines[i];
     const int s = facts.section_of[i];
     const char kind = s < 0 ? 0 : KindOf(run.sections[static_cast<std::size_t>(s)]);
+    if (i > 0 && facts.section_of[i - 1] != s) check = -1;
+    if (facts.kind[i] == kExistCheck || facts.kind[i] == kSpaceCheck) check = n;
+    if (facts.kind[i] == kKeyWait) check = -1;
+    if (facts.kind[i] == kAnswer && check >= 0) CheckAfterCheck(run, n, check, out);
     // A line that looks like a header is reported as one.
     if (ReportedAsHeader(line, facts.kind[i]) || Continued(run, i)) continue;
     switch (facts.kind[i]) {
