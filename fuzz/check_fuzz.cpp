@@ -160,7 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t end = log.find('\n', at);
     if (end == std::string::npos) end = log.size();
     const std::string line = log.substr(at, end - at);
-    if (line.find(": go-to \"") != std::string::npos && line.compare(0, 5, "line ") == 0 &&
+    // "line N: go-to ..." and no other event, whatever text it quotes.
+    const std::size_t digits = line.compare(0, 5, "line ") == 0
+                                   ? line.find_first_not_of("0123456789", 5)
+                                   : std::string::npos;
+    if (digits != std::string::npos && line.compare(digits, 9, ": go-to \"") == 0 &&
         known.count(line) == 0) {
       Finding("a go-to the checker did not find: " + line + "\n" + log);
     }
