@@ -139,11 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     return false;
   };
-  if (bounded && run.sections_left == 0) {
-    bool predicted = std::any_of(diagnostics.begin(), diagnostics.end(),
-                                 [](const Diagnostic& d) { return d.code == "endless-loop"; });
-    if (!predicted) Finding("the run loops, and the checker found no endless loop:\n" + log);
-  }
   for (const char* stop : {"No match label", "the box \"We have"}) {
     if (run.failure.compare(0, std::string(stop).size(), stop) == 0 &&
         !error_at(run.failure_line)) {
@@ -152,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   std::set<std::string> known;
+  std::set<int> made_from;  // the file lines of the go-tos the run made
   for (const GoTo& g : facts.gotos) {
     known.insert("line " + std::to_string(FileLine(checked, g.line)) + ": go-to " +
                  Cp437ToUtf8(Quoted(g.label)));
@@ -168,7 +164,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         known.count(line) == 0) {
       Finding("a go-to the checker did not find: " + line + "\n" + log);
     }
+    if (digits != std::string::npos && line.compare(digits, 9, ": go-to \"") == 0) {
+      made_from.insert(std::atoi(line.c_str() + 5));
+    }
     at = end + 1;
+  }
+  if (bounded && run.sections_left == 0) {
+    // Said as an endless loop, or as lines a header typo took along (which
+    // get no diagnostics of their own).
+    bool predicted = std::any_of(diagnostics.begin(), diagnostics.end(),
+                                 [](const Diagnostic& d) { return d.code == "endless-loop"; });
+    for (std::size_t i = 0; i < checked.lines.size(); ++i) {
+      if (taken[i] >= 0 && made_from.count(checked.file_lines[i])) predicted = true;
+    }
+    if (!predicted) Finding("the run loops, and the checker found no endless loop:\n" + log);
   }
   return 0;
 }

@@ -5,13 +5,9 @@
 #include "installer/check/rules.h"
 #include "installer/engine/text.h"
 
-namespace {
-
-// Edit distance of two texts, a swap of two neighbours counting as one
-// edit, when it is at most `limit`; limit + 1 otherwise. Only the band of
-// cells within `limit` of the diagonal is worked out, and the work stops
-// once a whole row is beyond the limit.
-std::size_t BoundedDistance(const std::string& a, const std::string& b, std::size_t limit) {
+// Only the band of cells within `limit` of the diagonal is worked out, and
+// the work stops once a whole row is beyond the limit.
+std::size_t EditDistance(const std::string& a, const std::string& b, std::size_t limit) {
   const std::size_t n = a.size(), m = b.size(), over = limit + 1;
   if ((n > m ? n - m : m - n) > limit) return over;
   std::vector<std::size_t> before(m + 1, over), prev(m + 1, over), row(m + 1, over);
@@ -35,6 +31,8 @@ std::size_t BoundedDistance(const std::string& a, const std::string& b, std::siz
   }
   return std::min(prev[m], over);
 }
+
+namespace {
 
 // What a go-to that names no section may have meant, made once for the
 // whole script: labels with blanks, headers without a colon, lines that are
@@ -108,7 +106,7 @@ std::string Nearest(const RunState& run, Hints& h, const std::string& wanted) {
       if (h.cells_left <= 0) return std::string();
       h.cells_left -= static_cast<long>((2 * limit + 1) * wanted.size() + 1);
       const std::string& label = run.sections[static_cast<std::size_t>(s)].label;
-      std::size_t d = BoundedDistance(wanted, UpperText(label), std::min(limit, best - 1));
+      std::size_t d = EditDistance(wanted, UpperText(label), std::min(limit, best - 1));
       if (d < best) {
         best = d;
         found = s;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/check/check_test_support.h"
+#include "installer/check/rules.h"
 
 TEST(CheckFlow, GoTosAndTheirLabels) {
   ExpectCodes({
@@ -115,4 +116,20 @@ TEST(CheckFlow, SectionsNothingReachesAndSectionsAfterAFatalErrorSection) {
       {"[QUESTIONS]\n?Go Y\nY: Q\n[FATALERROR]:F\n[QUESTIONS]:L\nY: G F\n",
        "4:warning:unreachable-section 5:warning:unreachable-section"},
   });
+}
+
+TEST(CheckFlow, EditDistanceWithinItsLimit) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t limit, want;
+  } cases[] = {
+      {"CANCEL", "CANCEL", 2, 0}, {"CANCLE", "CANCEL", 2, 1}, {"CNCEL", "CANCEL", 2, 1},
+      {"CANCELL", "CANCEL", 2, 1}, {"CNCLX", "CANCEL", 2, 3}, {"", "AB", 2, 2},
+      {"", "ABC", 2, 3},           {"ABCD", "BADC", 2, 2},    {"QUESTONS", "QUESTIONS", 1, 1},
+      {"X", "QUESTIONS", 2, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EditDistance(c.a, c.b, c.limit), c.want) << c.a << " " << c.b;
+  }
 }

@@ -9,23 +9,6 @@ namespace {
 
 const char* const kKinds[] = {"QUESTIONS", "DOS", "CONFIRM", "MERGE", "FATALERROR"};
 
-// Edit distance, a swap of two neighbours counting as one edit.
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
 // A line that is not a header but starts, after any blanks, with '[':
 // the text in its brackets, and what follows the closing one.
 bool Bracketed(const std::string& line, std::size_t& at, std::string& inner, std::string& rest) {
@@ -46,7 +29,8 @@ std::string MeantKind(const std::string& inner) {
   if (word.empty() || word.size() > 14) return std::string();
   for (const char* kind : kKinds) {
     const std::string k = kind;
-    if (Distance(word, k) <= (k.size() <= 5 ? 1u : 2u)) return k;
+    const std::size_t limit = k.size() <= 5 ? 1u : 2u;
+    if (EditDistance(word, k, limit) <= limit) return k;
   }
   return std::string();
 }

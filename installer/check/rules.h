@@ -31,6 +31,10 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
 void CheckMergeSections(const RunState& run, const ScriptFacts& facts,
                         std::vector<Diagnostic>& out);
 
+// The edit distance of two texts, a swap of two neighbours counting as one
+// edit, when it is at most `limit`; limit + 1 when it is more.
+std::size_t EditDistance(const std::string& a, const std::string& b, std::size_t limit);
+
 // Go-tos: labels that name no section, with the label that was meant.
 void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out);
 
