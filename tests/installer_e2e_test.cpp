@@ -20,11 +20,14 @@ TEST(InstallerEndToEnd, MissingScriptExits255AndSaysWhereItLooked) {
     ProcessResult r = RunProgram(InstallerPath(), args, s.root, {{"DOS_DRIVES", "C=" + s.root}}, "");
     EXPECT_EQ(r.exit_code, 255);
     EXPECT_EQ(r.out, "ERROR: INSTALL.INF NOT FOUND\n");
-    const std::string looked = "installer: no script found: looked for install.inf in the current "
-                               "directory of drive ";
-    EXPECT_EQ(r.err.compare(0, looked.size(), looked), 0) << r.err;
-    if (!OnWindowsBuild()) {
-      EXPECT_EQ(r.err, looked + "C:, host path " + s.root + "/install.inf\n");
+    if (OnWindowsBuild()) {
+      // The program lies on one of the system's drives, and looks there.
+      EXPECT_EQ(r.err.compare(0, 39, "installer: no script found: looked for "), 0) << r.err;
+      EXPECT_NE(r.err.find("\\install.inf"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "installer: no script found: looked for install.inf in the current "
+                       "directory of drive C:, host path " +
+                           s.root + "/install.inf\n");
     }
   }
 }

@@ -261,8 +261,9 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
   }
   EXPECT_EQ(r.exit_code, exit_code) << r.out << r.err;
   if (OnWindowsBuild() && !err.empty()) {
-    // The host path there is the system's own: the text before it counts.
-    const std::size_t start = err.find(", host path ");
+    // The paths there are the system's own (the program lies on a drive):
+    // the text before them counts.
+    const std::size_t start = err.find(" for ");
     EXPECT_EQ(r.err.substr(0, start), err.substr(0, start));
   } else {
     EXPECT_EQ(r.err, err);

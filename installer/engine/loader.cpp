@@ -133,7 +133,8 @@ std::string ScriptLookedFor(const std::string& directory) {
   if (!ResolvePath(path, host)) {
     return path + where + " (its drive is not mapped, or the path leads off it)";
   }
-  return path + where + ", host path " + host;
+  // On a host with drive letters the path is the host's own.
+  return path + where + (host == path ? std::string() : ", host path " + host);
 }
 
 bool IsSectionHeader(const std::string& line, bool& fatal) {
