@@ -9,6 +9,7 @@
 #include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
+#include "installer/steps/merge_association.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
@@ -251,7 +252,9 @@ int Refuse(RunState& run, const std::string& work_name, const std::string& name)
 std::string AssociationFate(const MergeFiles& files) {
   if (files.associations > 0) return " written in [Extensions]";
   for (const std::string& header : files.erased) {
-    if (UpperText(header).compare(0, kExtensions.size(), kExtensions) == 0) return " not written: its [Extensions] section was erased";
+    if (UpperText(header).compare(0, kExtensions.size(), kExtensions) == 0) {
+      return " not written: its [Extensions] section was erased";
+    }
   }
   return " not written: the file has no [Extensions] section";
 }
@@ -421,6 +424,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   }
   SyncFolder(ini);
   LogMerge(run, files, path, association, bak, backed_up);
+  RegisterMergedAssociation(run, ini, association, kVlq);
   return kSectionDone;
 }
 
