@@ -226,9 +226,13 @@ ScriptFacts GatherFacts(const RunState& run) {
       facts.asked.insert(FoldName(static_cast<unsigned char>(run.lines[i][at])));
     }
   }
-  // The asked variables, each holding a mark.
-  RunState vars;
-  for (unsigned char name : facts.asked) *NewVar(vars, name) = "\x01";
+  // The asked variables, holding one mark and then another: a text whose
+  // expansion differs between the two takes something from a variable.
+  RunState vars, other_vars;
+  for (unsigned char name : facts.asked) {
+    *NewVar(vars, name) = "\x01";
+    *NewVar(other_vars, name) = "\x02";
+  }
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const std::string& line = run.lines[i];
     const int n = static_cast<int>(i);
@@ -255,9 +259,10 @@ ScriptFacts GatherFacts(const RunState& run) {
         // ONERROR lines are expanded like every [DOS] line, then arm the
         // go-to from their first G on. A label that comes from a variable
         // is not known before the run.
-        std::string expanded = line;
+        std::string expanded = line, other = line;
         ChrStr(vars, expanded);
-        if (expanded.find('\x01') != std::string::npos) break;
+        ChrStr(other_vars, other);
+        if (expanded != other) break;
         std::string upper = UpperText(expanded);
         std::size_t space = upper.find(' ');
         if (upper.compare(0, 8, "ONERROR:") != 0 || space != 8) break;

@@ -14,6 +14,10 @@ TEST(CheckFlow, GoTosAndTheirLabels) {
        "3:error:missing-label 4:warning:label-space"},
       {"[DOS]:RUN\nONERROR: G FAIL \nCOPY X Y\n[FATALERROR]:FAIL\n",
        "2:error:empty-label 4:warning:unreachable-fatal"},
+      // A label from a variable is known only when the run asks it; one
+      // never asked expands to nothing.
+      {"[QUESTIONS]\n%L: x\nFAIL\n[DOS]\nONERROR: G &L\n", ""},
+      {"[DOS]\nONERROR: G FA&IL\n[FATALERROR]:FAL\n", "2:warning:unset-variable"},
   });
 }
 

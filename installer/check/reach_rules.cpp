@@ -31,7 +31,7 @@ Edges SectionEdges(const RunState& run, const ScriptFacts& facts) {
 // anything? A [QUESTIONS] section walks all its lines even after a go-to;
 // a [CONFIRM] section ends at its go-to, so a key wait after that line is
 // not reached.
-bool Quiet(const RunState& run, const ScriptFacts& facts, const Section& s) {
+bool Quiet(const ScriptFacts& facts, const Section& s) {
   if (s.kind == 0) return false;
   const bool confirm = KindOf(s) == 'C';
   int first_goto = s.last + 1;
@@ -45,7 +45,6 @@ bool Quiet(const RunState& run, const ScriptFacts& facts, const Section& s) {
     LineKind k = facts.kind[static_cast<std::size_t>(n)];
     if (k == kKeyWait || k == kQuestion) return false;
   }
-  (void)run;
   return true;
 }
 
@@ -70,7 +69,7 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts, const Edges& edge
   const int count = run.last_section + 1;
   std::vector<bool> quiet(static_cast<std::size_t>(count), false);
   for (int s = 0; s < count; ++s) {
-    quiet[static_cast<std::size_t>(s)] = Quiet(run, facts, run.sections[static_cast<std::size_t>(s)]);
+    quiet[static_cast<std::size_t>(s)] = Quiet(facts, run.sections[static_cast<std::size_t>(s)]);
   }
   // Strongly connected parts of the quiet, reached sections (Tarjan).
   std::vector<int> index(static_cast<std::size_t>(count), -1), low(static_cast<std::size_t>(count));
