@@ -169,7 +169,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   if (files.open_line && !Put(files, "\n")) return;
   std::string text = association;
   for (char& c : text) c = Lower(c);
-  Put(files, text);
+  if (Put(files, text)) ++files.associations;
 }
 
 // Reads and drops the lines of an erased section, up to the next header,
@@ -247,6 +247,18 @@ int Refuse(RunState& run, const std::string& work_name, const std::string& name)
   return kSectionStop;
 }
 
+// Whether the association text went into the file, and why not: a fresh
+// WIN.INI may have no [Extensions] section at all.
+std::string AssociationFate(const MergeFiles& files) {
+  if (files.associations > 0) return " written in [Extensions]";
+  for (const std::string& header : files.erased) {
+    if (UpperText(header).compare(0, kExtensions.size(), kExtensions) == 0) {
+      return " not written: its [Extensions] section was erased";
+    }
+  }
+  return " not written: the file has no [Extensions] section";
+}
+
 // One log line for a finished merge: what was erased, the association
 // written, and whether the previous file became the backup.
 void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
@@ -256,7 +268,8 @@ void LogMerge(const RunState& run, const MergeFiles& files, const std::string& p
   for (const std::string& header : files.erased) erased += (erased.empty() ? "" : ", ") + header;
   LogAt(run, "merge " + Quoted(path) +
                  ": sections erased: " + (erased.empty() ? std::string("none") : erased) +
-                 "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
+                 "; association line " + Quoted(association) + AssociationFate(files) +
+                 "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (there was no INI file before)"));
 }
 
