@@ -137,6 +137,14 @@ bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   return true;
 }
 
+// The system walks a path with a drive letter itself: no folder is held.
+HostFolder HostOpenFolder(const std::string&) { return kNoFolder; }
+HostFolder HostOpenFolderAt(HostFolder, const std::string&) { return kNoFolder; }
+void HostCloseFolder(HostFolder) {}
+HostEntry HostLookAt(HostFolder, const std::string&) { return HostEntry(); }
+bool HostListFolderAt(HostFolder, std::vector<std::string>&) { return false; }
+int HostMakeFolderAt(HostFolder, const std::string&) { return kHostFailed; }
+
 int HostMakeFolder(const std::string& path) {
   if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return kHostMade;
   return GetLastError() == ERROR_ALREADY_EXISTS ? kHostExists : kHostFailed;

@@ -30,13 +30,6 @@ char g_current = 'C';
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string JoinNames(const std::string& root, const std::vector<std::string>& parts,
-                      std::size_t count) {
-  std::string out = root;
-  for (std::size_t i = 0; i < count; ++i) out = HostJoin(out, parts[i]);
-  return out;
-}
-
 bool ParseDrives(const std::string& all, const std::string& cwd, std::string& error) {
   std::size_t start = 0;
   while (start <= all.size()) {
@@ -142,78 +135,243 @@ char CurrentDrive() {
 
 namespace {
 
-// The walk of ResolvePath; `parent` and `last` are the host folder of the
-// last name and that name (empty for a drive's root).
-bool Walk(const std::string& path, std::string& host, std::string* parent = nullptr,
-          std::string* last = nullptr) {
-  // No DOS name holds a zero byte; the host would cut the path there.
-  if (path.find('\0') != std::string::npos) return false;
+bool Separator(char c) { return c == '\\' || c == '/'; }
+
+void Hold(PathWalk& w, HostFolder folder, std::size_t held) {
+  HostCloseFolder(w.folder);
+  w.folder = folder;
+  w.held = held;
+}
+
+// Adds a name that does not exist (or is not looked for).
+void AddMissing(PathWalk& w, const std::string& host_name) {
+  w.host_ends.push_back(w.host.size());
+  w.host = HostJoin(w.host, host_name);
+  w.parts.push_back(host_name);
+  w.matching = false;
+}
+
+// Adds the existing entry `host_name` of the held folder and, when it is a
+// folder, holds it instead. A link is followed to where it really leads.
+void AddExisting(PathWalk& w, const std::string& host_name, const HostEntry& entry) {
+  w.host_ends.push_back(w.host.size());
+  w.host = HostJoin(w.host, host_name);
+  w.parts.push_back(host_name);
+  w.real_ends.push_back(w.real.size());
+  w.linked.push_back(entry.link);
+  ++w.existing;
+  if (!entry.exists) {  // listed, but not to be looked at
+    if (w.broken == std::string::npos) w.broken = w.existing - 1;
+    return;
+  }
+  if (!entry.link) {
+    w.real = HostJoin(w.real, host_name);
+    if (entry.directory) {
+      HostFolder next = HostOpenFolderAt(w.folder, host_name);
+      if (next != kNoFolder) Hold(w, next, w.existing);
+    }
+    return;
+  }
+  // Links may point anywhere: what they lead to is where the walk goes on.
+  std::string target = HostRealPath(HostJoin(w.real, host_name));
+  if (target.empty()) {
+    if (w.broken == std::string::npos) w.broken = w.existing - 1;
+    return;
+  }
+  w.real = target;
+  HostFolder next = HostOpenFolder(target);
+  if (next != kNoFolder) Hold(w, next, w.existing);
+}
+
+// One name of the path, at a separator or the end.
+void TakeName(PathWalk& w) {
+  std::string part = TrimDosName(w.name);
+  w.name.clear();
+  if (part.empty() || part == ".") return;
+  if (part != "..") {
+    std::string host_name;
+    HostEntry entry;
+    if (w.matching && w.held == w.existing &&
+        FindEntry(w.folder, w.host, part, host_name, entry)) {
+      AddExisting(w, host_name, entry);
+    } else {
+      AddMissing(w, HostNameFor(part));
+    }
+    return;
+  }
+  if (w.parts.empty()) return;  // never above the root
+  w.parts.pop_back();
+  w.host.resize(w.host_ends.back());
+  w.host_ends.pop_back();
+  if (w.existing > w.parts.size()) {
+    --w.existing;
+    w.real.resize(w.real_ends.back());
+    w.real_ends.pop_back();
+    bool linked = w.linked.back();
+    w.linked.pop_back();
+    if (w.broken != std::string::npos && w.broken >= w.existing) w.broken = std::string::npos;
+    if (w.held > w.existing) {
+      // Back to the folder before: through ".." of a folder reached by its
+      // name, by its real path after a link.
+      HostFolder up = linked || w.real.empty() ? HostOpenFolder(w.real)
+                                               : HostOpenFolderAt(w.folder, "..");
+      Hold(w, up, w.existing);
+    }
+  }
+  w.matching = w.existing == w.parts.size();
+}
+
+// The drive and the start of the walk, once the text tells them: a drive
+// letter and a colon, then a separator for a path from the root.
+void StartWalk(PathWalk& w) {
+  w.started = true;
+  const std::string& t = w.text;
   char letter = g_current;
   std::size_t pos = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (!IsLetter(path[0])) return false;  // a drive that is not a letter
-    letter = Upper(path[0]);
+  if (t.size() >= 2 && t[1] == ':') {
+    if (!IsLetter(t[0])) {  // a drive that is not a letter
+      w.failed = true;
+      return;
+    }
+    letter = Upper(t[0]);
     pos = 2;
   }
   const Drive& d = g_drives[letter - 'A'];
-  if (!d.mapped) return false;
-
-  std::vector<std::string> parts;
-  if (pos >= path.size() || (path[pos] != '\\' && path[pos] != '/')) parts = d.cwd;
-  // Names below this count are known to exist on disk.
-  std::size_t existing = parts.size();
-  bool matching = true;
-  std::string part;
-  auto take = [&]() {
-    part = TrimDosName(part);
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      if (existing > parts.size()) existing = parts.size();
-      matching = existing == parts.size();
-    } else {
-      std::string name;
-      if (!matching || !FindEntry(JoinNames(d.root, parts, parts.size()), part, name)) {
-        matching = false;
-        name = HostNameFor(part);
+  if (!d.mapped) {
+    w.failed = true;
+    return;
+  }
+  w.drive = letter;
+  w.host = w.real = d.root;
+  Hold(w, HostOpenFolder(d.root), 0);
+  if (pos >= t.size() || !Separator(t[pos])) {
+    // From the current directory: its host names as they are.
+    for (const std::string& name : d.cwd) {
+      HostEntry entry;
+      if (w.matching && w.held == w.existing) entry = HostLookAt(w.folder, name);
+      if (entry.exists) {
+        AddExisting(w, name, entry);
+      } else {
+        AddMissing(w, name);
       }
-      parts.push_back(name);
-      if (matching) existing = parts.size();
-    }
-    part.clear();
-  };
-  for (; pos < path.size(); ++pos) {
-    char c = path[pos];
-    if (c == '\\' || c == '/') {
-      take();
-    } else {
-      part += c;
     }
   }
-  take();
-
-  // Links may point anywhere: what exists must really lie on the drive.
-  std::string real = HostRealPath(JoinNames(d.root, parts, existing));
-  if (real.empty() || !HostInside(d.root, real)) return false;
-  host = JoinNames(d.root, parts, parts.size());
-  if (parent) *parent = JoinNames(d.root, parts, parts.empty() ? 0 : parts.size() - 1);
-  if (last) *last = parts.empty() ? std::string() : parts.back();
-  return true;
+  for (; pos < t.size(); ++pos) {
+    if (Separator(t[pos])) {
+      TakeName(w);
+    } else {
+      w.name += t[pos];
+    }
+  }
 }
 
-// Walk, or on a host with drive letters of its own the path as it is: the
-// system resolves it.
-bool Resolve(const std::string& path, std::string& host, std::string* parent = nullptr,
-             std::string* last = nullptr) {
+// Ends the name being walked; true when the walk so far may be used: its
+// drive is mapped and what exists of it really lies on the drive.
+bool EndName(PathWalk& w) {
+  if (!w.started) StartWalk(w);
+  if (w.failed) return false;
+  TakeName(w);
+  return w.broken == std::string::npos && HostInside(g_drives[w.drive - 'A'].root, w.real);
+}
+
+// The host path of a whole DOS path, or on a host with drive letters of
+// its own the path as it is: the system resolves it.
+bool Resolve(const std::string& path, std::string& host) {
   if (HostHasDriveLetters()) {
     if (path.find('\0') != std::string::npos) return false;
     host = path;
     return true;
   }
-  return Walk(path, host, parent, last);
+  PathWalk w;
+  WalkOn(w, path);
+  if (!EndName(w)) return false;
+  host = w.host;
+  return true;
 }
 
 }  // namespace
+
+PathWalk::~PathWalk() { HostCloseFolder(folder); }
+
+void WalkOn(PathWalk& w, const std::string& more) {
+  std::size_t from = w.text.size();
+  w.text += more;
+  if (HostHasDriveLetters() || w.failed) return;
+  // No DOS name holds a zero byte; the host would cut the path there.
+  if (more.find('\0') != std::string::npos) {
+    w.failed = true;
+    return;
+  }
+  if (!w.started) {
+    // The drive and whether the path starts at the root are known from
+    // the third character on (or the second, when it is not a colon).
+    const std::string& t = w.text;
+    if (t.size() >= 3 || (t.size() == 2 && t[1] != ':')) StartWalk(w);
+    return;
+  }
+  for (std::size_t i = from; i < w.text.size(); ++i) {
+    if (Separator(w.text[i])) {
+      TakeName(w);
+    } else {
+      w.name += w.text[i];
+    }
+  }
+}
+
+namespace {
+
+int MadeResult(int host_result) {
+  switch (host_result) {
+    case kHostMade: return kMkdirOk;
+    case kHostExists: return kMkdirDenied;
+    default: return kMkdirFailed;
+  }
+}
+
+int MakeWalked(PathWalk& w) {
+  if (!EndName(w)) return kMkdirFailed;
+  if (!w.parts.empty() && w.existing == w.parts.size()) return kMkdirDenied;
+  if (w.parts.empty() || w.existing + 1 != w.parts.size() || w.held != w.existing) {
+    // The drive's root, or a level whose folder before it is missing: as
+    // the host says.
+    return MadeResult(HostMakeFolder(w.host));
+  }
+  const std::string name = w.parts.back();
+  switch (HostMakeFolderAt(w.folder, name)) {
+    case kHostMade: {
+      // The folder's names as read stay good, and the walk goes on inside
+      // the new folder.
+      NoteEntryMade(w.folder, w.host.substr(0, w.host_ends.back()), name);
+      w.parts.pop_back();
+      w.host.resize(w.host_ends.back());
+      w.host_ends.pop_back();
+      HostEntry made = HostLookAt(w.folder, name);
+      if (made.exists) {
+        AddExisting(w, name, made);
+      } else {
+        AddMissing(w, name);
+      }
+      w.matching = w.existing == w.parts.size();
+      return kMkdirOk;
+    }
+    case kHostExists: return kMkdirDenied;
+    default: return kMkdirFailed;
+  }
+}
+
+}  // namespace
+
+int MakeWalkedDirectory(PathWalk& w) {
+  if (HostHasDriveLetters()) return MakeDirectory(w.text);
+  if (!w.started) {
+    // A drive alone or less: made as a path of its own, since what follows
+    // still decides where the walk starts.
+    PathWalk once;
+    WalkOn(once, w.text);
+    return MakeWalked(once);
+  }
+  return MakeWalked(w);
+}
 
 bool ResolvePath(const std::string& path, std::string& host) { return Resolve(path, host); }
 
@@ -252,17 +410,15 @@ bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
 }
 
 int MakeDirectory(const std::string& path) {
-  std::string host, parent, last;
-  if (!Resolve(path, host, &parent, &last)) return kMkdirFailed;
-  switch (HostMakeFolder(host)) {
-    case kHostMade:
-      // A tree of MD lines in one folder reads that folder once, not once
-      // a line.
-      if (!last.empty()) NoteEntryMade(parent, last);
-      return kMkdirOk;
-    case kHostExists: return kMkdirDenied;
-    default: return kMkdirFailed;
+  if (HostHasDriveLetters()) {
+    if (path.find('\0') != std::string::npos) return kMkdirFailed;
+    return MadeResult(HostMakeFolder(path));
   }
+  // A tree of MD lines in one folder reads that folder once, not once a
+  // line.
+  PathWalk w;
+  WalkOn(w, path);
+  return MakeWalked(w);
 }
 
 bool CanAccess(const std::string& path, int mode) {
