@@ -174,6 +174,7 @@ void AddExisting(PathWalk& w, const std::string& host_name, const HostEntry& ent
   }
   // Links may point anywhere: what they lead to is where the walk goes on.
   std::string target = HostRealPath(HostJoin(w.real, host_name));
+  w.before_links.push_back(w.real);
   if (target.empty()) {
     if (w.broken == std::string::npos) w.broken = w.existing - 1;
     return;
@@ -205,10 +206,15 @@ void TakeName(PathWalk& w) {
   w.host_ends.pop_back();
   if (w.existing > w.parts.size()) {
     --w.existing;
-    w.real.resize(w.real_ends.back());
-    w.real_ends.pop_back();
     bool linked = w.linked.back();
     w.linked.pop_back();
+    if (linked) {
+      w.real = w.before_links.back();
+      w.before_links.pop_back();
+    } else {
+      w.real.resize(w.real_ends.back());
+    }
+    w.real_ends.pop_back();
     if (w.broken != std::string::npos && w.broken >= w.existing) w.broken = std::string::npos;
     if (w.held > w.existing) {
       // Back to the folder before: through ".." of a folder reached by its

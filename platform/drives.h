@@ -41,6 +41,7 @@ struct PathWalk {
   std::string real;                   // the real host path of parts [0, existing)
   std::vector<std::size_t> real_ends; // `real`'s length before each existing part
   std::vector<char> linked;           // each existing part was reached by a link
+  std::vector<std::string> before_links;  // `real` before each such link
   std::size_t broken = std::string::npos;  // the first existing part of no known real path
   std::string name;                   // the name after the last separator
   PathWalk() = default;
