@@ -62,7 +62,7 @@ void MergeCase(bool bare_lf) {
   for (double mb : {5.0, 50.0, 500.0}) {
     mb *= g_scale;
     MakeIni(ini, mb * 1e6, bare_lf);
-    std::vector<double> merge, cp, cp_sync, ratio;
+    std::vector<double> merge, cp, cp_sync, ratio, cpu_ratio;
     Row row;
     row.size = MegabytesLabel(mb);
     for (int i = 0; i < g_rounds; ++i) {
@@ -81,6 +81,7 @@ void MergeCase(bool bare_lf) {
       sync();
       Run c2 = Spawn({"cp", ini, copy}, folder);
       cp.push_back(c2.seconds);
+      cpu_ratio.push_back(m.cpu / std::max(c2.cpu, 1e-6));
       unlink(copy.c_str());
     }
     row.seconds = Median(merge);
@@ -88,6 +89,8 @@ void MergeCase(bool bare_lf) {
     rows.push_back(row);
     printf("  %s: merge / (cp + sync) per round, median %.2f, worst %.2f\n", row.size.c_str(),
            Median(ratio), *std::max_element(ratio.begin(), ratio.end()));
+    printf("  %s: merge CPU / cp CPU (user + system) per round, median %.2f\n", row.size.c_str(),
+           Median(cpu_ratio));
   }
   PrintTable(bare_lf ? "[MERGE], every second line ending in a bare line feed"
                      : "[MERGE] of WIN.INI (five sections erased, two ADD lines)",

@@ -227,8 +227,15 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
-    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
+    bool ahead_ended = false;
+    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk, &ahead_ended);
     if (plain_end > before && !PassBytes(files, before, plain_end)) return;
+    // Before more is read, what waits is written from the read-ahead: the
+    // host then reads each byte once.
+    if (ahead_ended) {
+      if (!FlushRun(files)) return;
+      continue;
+    }
     if (files.failed || !ReadIniLine(files.ini, line)) break;
     if (!may_start[static_cast<unsigned char>(line.head[0])]) {
       if (!PassLine(files, line)) return;
