@@ -1,12 +1,7 @@
 // The buffered file's operations for copying large files quickly and
 // durably: passing over plain lines, copying bytes as they lie on disk,
 // cutting the file and forcing it to the disk.
-#include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/file_buffer.h"
 #include "platform/files.h"
@@ -17,10 +12,11 @@ namespace {
 // start while the copy goes on.
 const std::size_t kCopyChunk = 1 << 20;
 
-// The plain lines from the line start `at`, one at a time: where they
-// end (at the first line that is not plain, or at `end`), and whether the
-// line there is cut by `end`.
-std::size_t PlainLinesOneByOne(const char* data, std::size_t at, std::size_t end,
+// The plain lines from the line start `at`: where they end (at the first
+// line that is not plain, or at `end`), and whether the line there is cut
+// by `end`. One memchr a line: a wider scan of whole blocks for line feeds,
+// carriage returns and first bytes was measured slower than this.
+std::size_t PlainLines(const char* data, std::size_t at, std::size_t end,
                                const bool wanted[256], bool& cut) {
   while (at < end && !wanted[static_cast<unsigned char>(data[at])]) {
     const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', end - at));
@@ -33,46 +29,6 @@ std::size_t PlainLinesOneByOne(const char* data, std::size_t at, std::size_t end
     at = lf + 1;
   }
   return at;
-}
-
-#if defined(__SSE2__)
-// Bit i: byte i of the 64 at `p` is `c`.
-inline uint64_t Mask64(const char* p, char c) {
-  const __m128i k = _mm_set1_epi8(c);
-  uint64_t m = 0;
-  for (int i = 0; i < 4; ++i) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    m |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))))
-         << (16 * i);
-  }
-  return m;
-}
-#endif
-
-// PlainLinesOneByOne, 64 bytes at a time where the processor can compare
-// that many at once: the line feeds and carriage returns of a block are
-// found together, and only the first byte of each line is looked up.
-std::size_t PlainLines(const char* data, std::size_t at, std::size_t end, const bool wanted[256],
-                       bool& cut) {
-#if defined(__SSE2__)
-  if (at < end && wanted[static_cast<unsigned char>(data[at])]) return at;
-  std::size_t line = at;  // the start of the line being passed, its first byte plain
-  uint64_t cr_before = 0;  // the byte before the block is a CR (never before `at`)
-  for (std::size_t p = at; p + 64 <= end; p += 64) {
-    uint64_t lf = Mask64(data + p, '\n'), cr = Mask64(data + p, '\r');
-    uint64_t bare = lf & ~((cr << 1) | cr_before);
-    cr_before = cr >> 63;
-    for (; lf; lf &= lf - 1) {
-      unsigned i = static_cast<unsigned>(__builtin_ctzll(lf));
-      if (bare & (uint64_t{1} << i)) return line;
-      line = p + i + 1;
-      if (line < end && wanted[static_cast<unsigned char>(data[line])]) return line;
-    }
-  }
-  return PlainLinesOneByOne(data, line, end, wanted, cut);
-#else
-  return PlainLinesOneByOne(data, at, end, wanted, cut);
-#endif
 }
 
 }  // namespace

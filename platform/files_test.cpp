@@ -277,13 +277,14 @@ TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
 // Lines of every length, then one that needs a look, at every place in a
 // block of 64 bytes: passing stops right at its start.
 TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
-  bool wanted[256] = {};
-  wanted[static_cast<unsigned char>('[')] = true;
-  wanted[static_cast<unsigned char>(']')] = true;
   const char* const odd[] = {"[h]\r\n", "]x\r\n", "bare\n", "\n", "cr\rx\n", "\n\r\n"};
   Scratch s;
   UseDrives("C=" + s.root, s.root);
+  // A few first bytes that need a look, and many.
+  for (const char* marks : {"[]", "[]abcdef"})
   for (int shift = 0; shift < 70; ++shift) {
+    bool wanted[256] = {};
+    for (const char* m = marks; *m; ++m) wanted[static_cast<unsigned char>(*m)] = true;
     for (const char* line : odd) {
       std::string disk(static_cast<std::size_t>(shift), 'p');
       disk += "\r\n";
@@ -292,7 +293,7 @@ TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
       s.Write("t.ini", disk + line + "after\r\n");
       PlatformFile* f = OpenFile("T.INI", "r");
       ASSERT_NE(f, nullptr);
-      EXPECT_EQ(SkipPlainLines(f, wanted), stop) << shift << " " << line;
+      EXPECT_EQ(SkipPlainLines(f, wanted), stop) << marks << " " << shift << " " << line;
       CloseFile(f);
     }
   }
