@@ -11,6 +11,7 @@
 #include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
+#include "installer/steps/merge_association.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
@@ -446,6 +447,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   }
   SyncFolder(ini);
   LogMerge(run, files, path, association, bak, backed_up);
+  RegisterMergedAssociation(run, ini, association, kVlq);
   return kSectionDone;
 }
 
