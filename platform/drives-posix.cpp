@@ -14,20 +14,25 @@
 
 namespace {
 
-// The entry `path` of folder `dir` (AT_FDCWD: of the working directory).
-HostEntry EntryOf(const struct stat& st, const std::string& path, int dir = AT_FDCWD) {
+// What a look of a folder's entry tells: its kind, which entry it is and
+// when it changed.
+HostEntry KindOf(const struct stat& st) {
   HostEntry e;
   e.exists = true;
   e.directory = S_ISDIR(st.st_mode);
   e.link = S_ISLNK(st.st_mode);
   e.regular = S_ISREG(st.st_mode);
-  // Read-only is the DOS attribute: no write bit at all, or not ours to write.
-  const char* name = path.empty() ? "." : path.c_str();
-  e.read_only = (st.st_mode & 0222) == 0 || faccessat(dir, name, W_OK, 0) != 0;
-  e.readable = faccessat(dir, name, R_OK, 0) == 0;
   e.identity = (static_cast<unsigned long long>(st.st_dev) << 40) ^
                static_cast<unsigned long long>(st.st_ino);
   e.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return e;
+}
+
+HostEntry EntryOf(const struct stat& st, const std::string& path) {
+  HostEntry e = KindOf(st);
+  // Read-only is the DOS attribute: no write bit at all, or not ours to write.
+  e.read_only = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+  e.readable = access(path.c_str(), R_OK) == 0;
   return e;
 }
 
@@ -100,19 +105,6 @@ HostEntry HostLookHere(const std::string& path) {
   return EntryOf(st, path);
 }
 
-bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  try {
-    while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
-  } catch (...) {
-    closedir(d);
-    throw;
-  }
-  closedir(d);
-  return true;
-}
-
 namespace {
 
 // A folder held only to look names up in: no read permission needed where
@@ -147,8 +139,7 @@ HostEntry HostLookAt(HostFolder dir, const std::string& name) {
   if (dir == kNoFolder) return HostEntry();
   int r = name.empty() ? fstat(FolderFd(dir), &st)
                        : fstatat(FolderFd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-  if (r != 0) return HostEntry();
-  return EntryOf(st, name, FolderFd(dir));
+  return r == 0 ? KindOf(st) : HostEntry();
 }
 
 bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names) {

@@ -54,8 +54,6 @@ struct HostEntry {
 HostEntry HostLook(const std::string& path);
 // The same without following a last link.
 HostEntry HostLookHere(const std::string& path);
-// The names in folder `dir` ("." and ".." too). False when it cannot be read.
-bool HostListFolder(const std::string& dir, std::vector<std::string>& names);
 
 // --- Folders held open ---------------------------------------------------------
 // A path is walked a name at a time from the folder already reached, so that
@@ -70,8 +68,10 @@ HostFolder HostOpenFolder(const std::string& path);
 HostFolder HostOpenFolderAt(HostFolder dir, const std::string& name);
 void HostCloseFolder(HostFolder dir);
 // The entry `name` of `dir`, a last link not followed; the folder itself for
-// an empty name.
+// an empty name. Only what the entry is: its kind, identity and change
+// mark (no access is tried).
 HostEntry HostLookAt(HostFolder dir, const std::string& name);
+// The names in folder `dir` ("." and ".." too). False when it cannot be read.
 bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names);
 // HostMakeFolder of `name` in `dir`.
 int HostMakeFolderAt(HostFolder dir, const std::string& name);
