@@ -40,9 +40,8 @@ int main(int argc, char** argv) {
     }
   }
   if (cases.empty())
-    cases = {"merge",   "mixed",  "longline",   "erased",     "headers",   "erase_list", "goto",
-             "md",      "answer", "console",    "script",     "deep_md",   "deep_check",
-             "deep_merge"};
+    cases = {"merge",  "mixed",   "longline", "erased",  "headers",    "erase_list", "goto",
+             "md",     "answer",  "console",  "script",  "deep_md",    "deep_check", "deep_merge"};
   printf("installer: %s\nfolder: %s, %d rounds, scale %g\n", g_installer.c_str(), g_dir.c_str(),
          g_rounds, g_scale);
   for (const std::string& c : cases) {
