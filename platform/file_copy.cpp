@@ -17,20 +17,28 @@ namespace {
 // start while the copy goes on.
 const std::size_t kCopyChunk = 1 << 20;
 
+// Passes the line at `at` when it is plain; false (and `cut` set when it
+// is cut by `end`) when it is not.
+bool PlainLine(const char* data, std::size_t& at, std::size_t end, const bool wanted[256],
+               bool& cut) {
+  if (at >= end || wanted[static_cast<unsigned char>(data[at])]) return false;
+  const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', end - at));
+  if (!nl) {
+    cut = true;
+    return false;
+  }
+  std::size_t lf = static_cast<std::size_t>(nl - data);
+  if (lf == at || data[lf - 1] != '\r') return false;  // a bare line feed reads back otherwise
+  at = lf + 1;
+  return true;
+}
+
 // The plain lines from the line start `at`: where they end (at the first
 // line that is not plain, or at `end`), and whether the line there is cut
 // by `end`. One memchr a line.
 std::size_t PlainLinesOneByOne(const char* data, std::size_t at, std::size_t end,
                                const bool wanted[256], bool& cut) {
-  while (at < end && !wanted[static_cast<unsigned char>(data[at])]) {
-    const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', end - at));
-    if (!nl) {
-      cut = true;
-      break;
-    }
-    std::size_t lf = static_cast<std::size_t>(nl - data);
-    if (lf == at || data[lf - 1] != '\r') break;  // a bare line feed reads back otherwise
-    at = lf + 1;
+  while (PlainLine(data, at, end, wanted, cut)) {
   }
   return at;
 }
@@ -106,10 +114,16 @@ __attribute__((target("avx2"))) std::size_t PlainLinesWide(const char* data, std
 
 std::size_t PlainLines(const char* data, std::size_t at, std::size_t end, const bool wanted[256],
                        bool& cut) {
-  if (at >= end || wanted[static_cast<unsigned char>(data[at])]) return at;
 #ifdef KIT_WIDE_SCAN
   static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) return PlainLinesWide(data, at, end, wanted, cut);
+  if (wide) {
+    // The first lines one by one: where lines that need a look come close
+    // together, setting up the wide scan would not pay.
+    for (int i = 0; i < 4; ++i) {
+      if (!PlainLine(data, at, end, wanted, cut)) return at;
+    }
+    return PlainLinesWide(data, at, end, wanted, cut);
+  }
 #endif
   return PlainLinesOneByOne(data, at, end, wanted, cut);
 }
