@@ -101,9 +101,8 @@ void DeepCheckCase() {
   for (int depth : kDepths) {
     std::string folder = Folder("deep_check"), path;
     MakeTree(folder, depth, "F.TXT");
-    std::string s =
-        DeepQuestions(depth, path) + "[CONFIRM]\r\n& " + path + "\\\\F.TXT\r\nN: G NO\r\n" +
-        "[FATALERROR]:NO\r\n\"not found\\N\r\n";
+    std::string s = DeepQuestions(depth, path) + "[CONFIRM]\r\n& " + path +
+                    "\\\\F.TXT\r\nN: G NO\r\n" + "[FATALERROR]:NO\r\n\"not found\\N\r\n";
     WriteScript(folder, s);
     rows.push_back(Repeat(std::to_string(depth) + " levels", folder, Answers(folder)));
     Shell("rm -rf '" + folder + "'");

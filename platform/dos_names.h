@@ -1,5 +1,5 @@
-// The private part of drives.cpp: how one DOS name meets the names of a
-// host folder. Nothing else includes it.
+// The private part of path_walk.cpp and drives.cpp: how one DOS name meets
+// the names of a host folder. Nothing else includes it.
 //
 // A DOS name is code page 437 text. A name the installer makes is that text
 // in UTF-8; an existing entry matches when its name, read back from UTF-8
