@@ -77,5 +77,7 @@ void DeepCheckCase();
 void DeepMergeCase();
 void ErasedHeadersCase();
 void EraseListCase();
+void CheckLabelCase();
+void CheckMissingCase();
 
 #endif

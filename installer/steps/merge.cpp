@@ -171,7 +171,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   if (files.open_line && !Put(files, "\n")) return;
   std::string text = association;
   for (char& c : text) c = Lower(c);
-  Put(files, text);
+  if (Put(files, text)) ++files.associations;
 }
 
 // Reads and drops the lines of an erased section, up to the next header,
@@ -194,6 +194,7 @@ const std::size_t kShownHeader = 79;
 
 void NoteErased(MergeFiles& files, const IniLine& line) {
   ++files.erased_count;
+  if (KeyIs(line, kExtensions)) files.extensions_erased = true;
   if (!files.record || files.erased.size() >= kShownErased) return;
   std::size_t end = line.head.find_last_not_of("\r\n") + 1;
   if (end <= kShownHeader && line.whole) {
@@ -271,6 +272,14 @@ int Refuse(RunState& run, const std::string& work_name, const std::string& name)
   return kSectionStop;
 }
 
+// Whether the association text went into the file, and why not: a fresh
+// WIN.INI may have no [Extensions] section at all.
+std::string AssociationFate(const MergeFiles& files) {
+  if (files.associations > 0) return " written in [Extensions]";
+  if (files.extensions_erased) return " not written: its [Extensions] section was erased";
+  return " not written: the file has no [Extensions] section";
+}
+
 // One log line for a finished merge: what was erased, the association
 // written, and whether the previous file became the backup.
 void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
@@ -278,7 +287,8 @@ void LogMerge(const RunState& run, const MergeFiles& files, const std::string& p
   if (!run.log) return;
   LogAt(run, "merge " + Quoted(path) +
                  ": sections erased: " + ErasedText(files.erased, files.erased_count) +
-                 "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
+                 "; association line " + Quoted(association) + AssociationFate(files) +
+                 "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (there was no INI file before)"));
 }
 

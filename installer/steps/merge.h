@@ -30,12 +30,14 @@ struct MergeFiles {
   bool record = false;
   long long erased_count = 0;
   std::vector<std::string> erased;
+  bool extensions_erased = false;  // an [EXTENSIONS] section was among them
   std::string out;                  // bytes for the work file not yet handed to it
   // INI bytes [run_begin, run_end) that go to the work file as they are,
   // after `out` (only one of the two waits at a time).
   long run_begin = 0, run_end = 0;
   bool failed = false;     // a write to the work file went wrong
   bool open_line = false;  // the last byte written is not a line end
+  int associations = 0;    // [EXTENSIONS] sections the association text went into, for the log
 };
 
 // Reads the ERASE lines from line `first` on, then copies the INI file into
