@@ -69,9 +69,14 @@ std::vector<std::string> EntriesBelow(const std::string& dir) {
 
 void MapDrives(const std::string& dos_drives, const std::string& cwd) {
   setenv("DOS_DRIVES", dos_drives.c_str(), 1);
+  // The drives take the current directory at start only; the fuzzer's own
+  // directory comes back at once, since its corpus and seed paths given on
+  // the command line may be relative to it.
+  std::string own = fs::current_path().string();
   if (chdir(cwd.c_str()) != 0) Finding("chdir " + cwd);
   std::string error;
   if (!PlatformInit(error)) Finding("PlatformInit: " + error);
+  if (chdir(own.c_str()) != 0) Finding("chdir " + own);
 }
 
 void Finding(const std::string& what) {

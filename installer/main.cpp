@@ -6,9 +6,11 @@
 
 #include "installer/check/check.h"
 #include "installer/command_line.h"
+#include "installer/engine/loader.h"
 #include "installer/engine/run_log.h"
 #include "installer/engine/run_state.h"
 #include "installer/runner.h"
+#include "platform/drives.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,6 +48,17 @@ int main(int argc, char** argv) {
       int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
       PlatformShutdown();
       return code;
+    }
+    if (!cl.log.empty() && cl.script.empty()) {
+      // The script is found on the drives: the log may be another name of it.
+      std::string found;
+      if (ResolvePath(ScriptPath(ProgramDirectory(ProgramPath())), found)) {
+        const std::string again = LogConflict(cl, found);
+        if (!again.empty()) {
+          PlatformShutdown();
+          return Refuse(again);
+        }
+      }
     }
     RunState run;
     if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
