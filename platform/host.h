@@ -93,6 +93,24 @@ bool HostSync(HostHandle h);
 bool HostClose(HostHandle h);
 // Size of an open regular file; -1 when it is not one.
 long long HostFileSize(HostHandle h);
+// Makes a new file, open for writing only; fails when any entry has the
+// name already (a link there is not followed).
+HostHandle HostCreateNew(const std::string& path);
+// The advisory lock of an open file, for this process alone among those that
+// ask for it: 1 taken, 0 held by another, -1 when the host cannot lock it.
+// It ends when the handle is closed.
+int HostLock(HostHandle h);
+// False when `path` names another file than the open `h`, or nothing.
+bool HostStillNames(HostHandle h, const std::string& path);
+void HostSleep(int milliseconds);
+
+// The work file that every way out removes: a signal's handler and the
+// memory stop path, which may allocate nothing. Noted by its host path
+// before it is made; removed (then forgotten), or forgotten once it has its
+// final name.
+void HostNoteWorkFile(const std::string& path);
+void HostRemoveWorkFile();
+void HostForgetWorkFile();
 
 // Fast paths a host may offer; each may decline, and callers then do the
 // plain work. Starts writing bytes [position, position + size) of the file

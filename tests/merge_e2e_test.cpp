@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -231,3 +232,86 @@ TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each run asks for a name and merges its own association and section.
+const char kNamedMerge[] =
+    "[QUESTIONS]\n%A: Name? \nC:\\\\X\n"
+    "[MERGE]\nC:\\\\WIN.INI\nvlq=&A.exe ^.vlq\\N\nADD:[&A]\\N\nADD:by=&A\\N\n";
+
+}  // namespace
+
+// Mended: two installers merging one WIN.INI at once shared one work file:
+// mixed files (one run's association with the other's section), and a
+// WIN.BAK equal to the new WIN.INI with the original text gone. Now the
+// second waits for the first and merges what it left: WIN.INI is the two
+// merges one after the other, WIN.BAK the text between them.
+TEST(MergeEndToEnd, TwoInstallersMergingOneIniNeitherMixNorLose) {
+  Scratch s;
+  s.Write("install.inf", kNamedMerge);
+  const std::map<std::string, std::string> env = {{"DOS_DRIVES", "C=" + s.root}};
+  const std::string base = kWinIni;
+  const std::string inputs[2] = {"c:\\one\n", "c:\\two\n"};
+  // The texts of the merges one after the other, in either order.
+  auto merged_after = [&](const std::string& before, const std::string& input) {
+    s.Write("WIN.INI", before);
+    ProcessResult r = RunProgram(InstallerPath(), {}, s.root, env, input);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return s.Read("WIN.INI");
+  };
+  const std::string one = merged_after(base, inputs[0]), two = merged_after(base, inputs[1]);
+  const std::string one_two = merged_after(one, inputs[1]), two_one = merged_after(two, inputs[0]);
+  ASSERT_NE(one_two, two_one);
+
+  // On the Windows build both runs share one prefix, as two programs on
+  // one machine do.
+  WineRun wine;
+  if (OnWindowsBuild()) {
+    ASSERT_TRUE(BeginWineRun(wine, InstallerPath(), s.root, env));
+  }
+  int mixed = 0, lost = 0, waited = 0;
+  const int kPairs = 12;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    s.Write("WIN.INI", base);
+    std::remove(s.Path("WIN.BAK").c_str());
+    ProcessResult r[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) {
+      runs[i] = std::thread([&, i] {
+        r[i] = OnWindowsBuild() ? RunHere("wine", {wine.program}, wine.cwd, wine.env, inputs[i])
+                                : RunProgram(InstallerPath(), {}, s.root, env, inputs[i]);
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    const std::string ini = s.Read("WIN.INI"), bak = s.Read("WIN.BAK");
+    bool failed[2];
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(r[i].exit_code, 0) << r[i].err;
+      failed[i] = r[i].out.find("ERROR") != std::string::npos;
+      if (failed[i]) {
+        ++waited;
+        EXPECT_NE(r[i].out.find("WIN.INI IN USE BY ANOTHER PROGRAM"), std::string::npos)
+            << r[i].out;
+      }
+    }
+    bool whole = false;
+    if (!failed[0] && !failed[1]) {
+      whole = (ini == one_two && bak == one) || (ini == two_one && bak == two);
+    } else if (failed[0] != failed[1]) {
+      whole = ini == (failed[0] ? two : one) && bak == base;
+    }
+    if (!whole) {
+      bool known = ini == one_two || ini == two_one || ini == one || ini == two;
+      ++(known ? lost : mixed);
+      ADD_FAILURE() << "pair " << pair << ": WIN.INI " << (known ? "whole" : "mixed")
+                    << ", WIN.BAK of " << bak.size() << " bytes\n"
+                    << r[0].out << "\n"
+                    << r[1].out;
+    }
+    EXPECT_FALSE(s.Exists("WIN.tmp"));
+  }
+  if (OnWindowsBuild()) EndWineRun(wine);
+  std::printf("%d pairs: %d mixed, %d with an original lost, %d waits given up\n", kPairs, mixed,
+              lost, waited);
+}

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
+#include "platform/work_file.h"
 
 namespace {
 
@@ -227,23 +228,47 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   }
 }
 
-// Leaves the files as they were before the section: the work file removed
-// (none when `work_name` is empty).
-void Abandon(MergeFiles& files, const std::string& work_name) {
+// Leaves the files as they were before the section: both closed, and the
+// work file, when this section made one, removed. Allocates nothing, so that
+// it works when memory has run out.
+void Abandon(MergeFiles& files) {
   PlatformFile* work = files.work;
   PlatformFile* ini = files.ini;
   files.work = files.ini = nullptr;
   if (work) CloseFile(work);
-  if (ini) CloseFile(ini);
-  if (!work_name.empty()) DeleteFile(work_name);
+  RemoveWorkFile();
+  if (ini) CloseFile(ini);  // and with it the lock
 }
 
 // The new text could not be put in place: the work file goes, and the run
 // stops naming the file that could not be made.
-int Refuse(RunState& run, const std::string& work_name, const std::string& name) {
-  DeleteFile(work_name);
+int Refuse(RunState& run, MergeFiles& files, const std::string& name) {
+  Abandon(files);
   ShowFailure(run, "ERROR: " + UpperText(name) + " NOT CREATED\n");
   return kSectionStop;
+}
+
+// How long a merge waits for another program's merge of the same file.
+const int kLockWaitMs = 30000;
+
+// Opens the INI file for this merge alone. Another installer merging it
+// holds it until its new text has replaced it; the file then named is the
+// one to read. Null, with the message written, when it cannot be had.
+PlatformFile* OpenIni(RunState& run, const std::string& path) {
+  for (int tries = 0;; ++tries) {
+    PlatformFile* ini = OpenFile(path, "r+");
+    if (!ini) {
+      ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
+      return nullptr;
+    }
+    if (!LockFile(ini, kLockWaitMs)) {
+      CloseFile(ini);
+      ShowFailure(run, "ERROR: " + UpperText(path) + " IN USE BY ANOTHER PROGRAM\n");
+      return nullptr;
+    }
+    if (StillNamed(ini, path) || tries == 1000) return ini;
+    CloseFile(ini);
+  }
 }
 
 // One log line for a finished merge: what was erased, the association
@@ -322,33 +347,22 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
 
 namespace {
 
-// The section step; `made` is set once the work file `work_name` is made.
-int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::string& work_name,
-                 bool& made) {
+// The section step.
+int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
-  files.ini = OpenFile(path, "r+");
-  if (!files.ini) {
-    ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return kSectionStop;
-  }
+  files.ini = OpenIni(run, path);
+  if (!files.ini) return kSectionStop;
   const std::string base = BaseName(path);
-  work_name = base + ".tmp";
-  // "w" would empty the INI file itself when line 1 names the work file.
-  if (!SameFile(path, work_name)) {
-    // From here on a work file of that name is this section's, even when
-    // running out of memory keeps OpenFile from handing it over.
-    made = true;
-    files.work = OpenFile(work_name, "w");
-  }
+  const std::string work_name = base + ".tmp";
+  // The work file would replace the INI file itself when line 1 names it.
+  if (!SameFile(path, work_name)) files.work = CreateWorkFile(work_name);
   if (!files.work) {
-    PlatformFile* ini = files.ini;
-    files.ini = nullptr;
-    CloseFile(ini);
+    Abandon(files);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
@@ -365,50 +379,63 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   // A read error is not the end of the INI file: a short copy must not
   // replace it.
   if (FileFailed(files.ini)) {
-    Abandon(files, work_name);
+    Abandon(files);
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
-  if (files.failed) {
-    Abandon(files, work_name);
-    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
-  }
+  if (files.failed) return Refuse(run, files, work_name);
   bool closed = CloseFile(files.work);
   files.work = nullptr;
-  CloseFile(files.ini);
-  files.ini = nullptr;
-  if (!closed) {
-    DeleteFile(work_name);
-    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
-  }
+  if (!closed) return Refuse(run, files, work_name);
 
-  // The rotation never leaves a moment without base name + ".INI": the
-  // previous file gets its second name first, then the new one replaces it
-  // in one step (a host without second names renames it away instead). A
-  // backup that cannot be made stops the run with the INI file unchanged
-  // and no work file left; without an INI file the new text only takes the
-  // free name.
+  // The rotation never leaves a moment without base name + ".INI" or
+  // without the previous backup: the previous file gets a second name,
+  // which replaces the backup in one step, then the new text replaces the
+  // INI file in one step (a host without second names renames the INI file
+  // onto the backup instead). The INI file stays open, and locked, until
+  // then. A backup that cannot be made stops the run with the INI file
+  // unchanged and no work file left; without an INI file the new text only
+  // takes the free name.
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
-  if (CanAccess(bak, 0)) DeleteFile(bak);
+  const std::string aside = base + ".~BK";
   bool backed_up = true;
   if (!CanAccess(ini, 0)) {
     backed_up = false;
-    if (!RenameFile(tmp, ini)) return Refuse(run, tmp, ini);
-  } else if (LinkFile(ini, bak)) {
-    if (!ReplaceFile(tmp, ini)) return Refuse(run, tmp, ini);
-  } else if (!RenameFile(ini, bak)) {
-    return Refuse(run, tmp, bak);
-  } else if (!RenameFile(tmp, ini)) {
-    RenameFile(bak, ini);
-    return Refuse(run, tmp, ini);
+    if (!RenameFile(tmp, ini)) return Refuse(run, files, ini);
+  } else if (CanAccess(bak, 0) && !CanAccess(bak, 2)) {
+    return Refuse(run, files, bak);  // a read-only backup is not replaced
+  } else {
+    DeleteFile(aside);  // left by a run that was ended here
+    if (LinkFile(ini, aside)) {
+      if (!ReplaceFile(aside, bak)) {
+        DeleteFile(aside);
+        return Refuse(run, files, bak);
+      }
+    } else if (!ReplaceFile(ini, bak)) {
+      return Refuse(run, files, bak);
+    }
+    bool replaced = ReplaceFile(tmp, ini);
+    if (!replaced && files.ini) {
+      // A host that replaces no file that is open: the lock is given up
+      // for this last step.
+      CloseFile(files.ini);
+      files.ini = nullptr;
+      replaced = ReplaceFile(tmp, ini);
+    }
+    if (!replaced) {
+      if (!CanAccess(ini, 0)) RenameFile(bak, ini);
+      return Refuse(run, files, ini);
+    }
   }
+  ReleaseWorkFile();
   SyncFolder(ini);
+  PlatformFile* locked = files.ini;
+  files.ini = nullptr;
+  if (locked) CloseFile(locked);
   LogMerge(run, files, path, association, bak, backed_up);
   return kSectionDone;
 }
@@ -421,15 +448,13 @@ int RunMergeSection(RunState& run, const Section& section) {
   // runs.
   FlushConsole();
   MergeFiles files;
-  std::string work_name;
-  bool made = false;
   try {
-    return MergeSection(run, section, files, work_name, made);
+    return MergeSection(run, section, files);
   } catch (const std::bad_alloc&) {
     // Out of memory part way: both files closed, and the work file, when
     // this section made it, removed; WIN.INI is as it was or wholly new.
     UseMemoryReserve();
-    Abandon(files, made ? work_name : std::string());
+    Abandon(files);
     return kSectionNoMemory;
   }
 }

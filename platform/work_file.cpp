@@ -1,0 +1,45 @@
+#include "platform/work_file.h"
+
+#include "platform/drives.h"
+#include "platform/file_buffer.h"
+#include "platform/host.h"
+
+bool LockFile(PlatformFile* file, int wait_ms) {
+  if (!file) return false;
+  const int kStep = 20;
+  for (int waited = 0;; waited += kStep) {
+    if (HostLock(file->handle) != 0) return true;
+    if (waited >= wait_ms) return false;
+    HostSleep(kStep);
+  }
+}
+
+bool StillNamed(PlatformFile* file, const std::string& path) {
+  std::string host;
+  if (!file || !ResolvePath(path, host)) return false;
+  return HostStillNames(file->handle, host);
+}
+
+PlatformFile* CreateWorkFile(const std::string& path) {
+  std::string host;
+  if (!ResolvePath(path, host)) return nullptr;
+  HostEntry e = HostLookHere(host);
+  if (e.exists && e.directory && !e.link) return nullptr;
+  ForgetFolders();
+  // Whatever is left there is no one's: the work file is made only while
+  // its file is locked.
+  if (e.exists && !HostRemove(host)) return nullptr;
+  PlatformFile* f = new PlatformFile;
+  HostNoteWorkFile(host);
+  f->handle = HostCreateNew(host);
+  if (f->handle == kNoHandle) {
+    HostForgetWorkFile();
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
+void RemoveWorkFile() { HostRemoveWorkFile(); }
+
+void ReleaseWorkFile() { HostForgetWorkFile(); }
