@@ -8,11 +8,18 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 
 namespace {
+
+// A call that failed for want of memory says so: it is never "not there".
+void CheckMemory() {
+  if (errno == ENOMEM) ThrowOutOfMemory();
+}
 
 HostEntry EntryOf(const struct stat& st, const std::string& path) {
   HostEntry e;
@@ -43,16 +50,14 @@ std::string HostWorkingDirectory() {
 }
 
 std::string HostRealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return std::string();
-  try {
-    std::string out(real);
-    free(real);
-    return out;
-  } catch (...) {
-    free(real);
-    throw;
+  // Into a buffer of ours: the C library then allocates nothing for a path
+  // of usual length.
+  char real[PATH_MAX];
+  if (!realpath(path.c_str(), real)) {
+    CheckMemory();
+    return std::string();
   }
+  return std::string(real);
 }
 
 std::string HostAbsolute(const std::string& base, const std::string& path) {
@@ -88,19 +93,28 @@ std::vector<std::string> HostNamesBelow(const std::string& root, const std::stri
 
 HostEntry HostLook(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return HostEntry();
+  if (stat(path.c_str(), &st) != 0) {
+    CheckMemory();
+    return HostEntry();
+  }
   return EntryOf(st, path);
 }
 
 HostEntry HostLookHere(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return HostEntry();
+  if (lstat(path.c_str(), &st) != 0) {
+    CheckMemory();
+    return HostEntry();
+  }
   return EntryOf(st, path);
 }
 
 bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  if (!d) {
+    CheckMemory();
+    return false;
+  }
   try {
     while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
   } catch (...) {
@@ -113,6 +127,7 @@ bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
 
 int HostMakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return kHostMade;
+  CheckMemory();
   return errno == EEXIST ? kHostExists : kHostFailed;
 }
 

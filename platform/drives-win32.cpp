@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/wide-win32.h"
 
 namespace {
+
+// A call that failed for want of memory says so: it is never "not there".
+void CheckMemory() {
+  DWORD e = GetLastError();
+  if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) ThrowOutOfMemory();
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -31,7 +38,10 @@ HostEntry Look(const std::string& path, bool follow) {
   HostEntry e;
   std::wstring w = Wide(path);
   DWORD attr = GetFileAttributesW(w.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) return e;
+  if (attr == INVALID_FILE_ATTRIBUTES) {
+    CheckMemory();
+    return e;
+  }
   e.exists = true;
   e.directory = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   e.link = !follow && (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -127,7 +137,10 @@ HostEntry HostLookHere(const std::string& path) { return Look(path, false); }
 bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   WIN32_FIND_DATAW found;
   HANDLE h = FindFirstFileW(Wide(HostJoin(dir, "*")).c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    CheckMemory();
+    return false;
+  }
   do {
     // A name that code page 437 cannot spell cannot be typed either.
     std::string name;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 
 HostHandle HostOpen(const std::string& path, bool read, bool write, bool create) {
   int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
@@ -18,6 +19,7 @@ HostHandle HostOpen(const std::string& path, bool read, bool write, bool create)
   // O_NONBLOCK: a pipe put in the file's place must not hold the open up;
   // it changes nothing for a plain file.
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == ENOMEM) ThrowOutOfMemory();
   return fd < 0 ? kNoHandle : fd;
 }
 
@@ -94,6 +96,7 @@ long HostCopyRange(HostHandle from, long long* position, HostHandle to, std::siz
 
 HostHandle HostCreateNew(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOMEM) ThrowOutOfMemory();
   return fd < 0 ? kNoHandle : fd;
 }
 

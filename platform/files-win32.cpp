@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/wide-win32.h"
 
 namespace {
@@ -33,7 +34,11 @@ HostHandle HostOpen(const std::string& path, bool read, bool write, bool create)
   HANDLE h = CreateFileW(Wide(path).c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) ThrowOutOfMemory();
+    return kNoHandle;
+  }
   return reinterpret_cast<HostHandle>(h);
 }
 

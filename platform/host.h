@@ -2,7 +2,8 @@
 // and handles in, small results out. Nothing here knows DOS; the host files
 // (*-posix.cpp, *-win32.cpp) never call back into the neutral files (the
 // code page 437 table of cp437.h excepted, which the Win32 files need to
-// speak to the system in UTF-16).
+// speak to the system in UTF-16, and ThrowOutOfMemory of memory.h, for a
+// call that failed for want of memory: that is never "not there").
 #ifndef KIT_PLATFORM_HOST_H
 #define KIT_PLATFORM_HOST_H
 
