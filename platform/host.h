@@ -147,5 +147,8 @@ void HostTerminalSetCursor(int row, int column);
 // "/c" and `line`, and waits for it: its exit status (128 + signal when a
 // signal ended it), or -1 when none could be started.
 int HostRunCommand(const std::vector<std::string>& programs, const std::string& line);
+// From a signal's handler, as the installer ends: the running command, and
+// all it started, ended too (nothing when none runs).
+void HostEndCommand(int sig);
 
 #endif

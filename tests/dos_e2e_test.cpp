@@ -1,7 +1,9 @@
 // [DOS] sections and the PIF fix-up through the built installer, with a
 // recording command processor as COMSPEC.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -188,3 +190,37 @@ TEST(DosEndToEnd, CmdRunsTheLinesAsWritten) {
 }
 
 }  // namespace
+
+// Mended: a signal sent to the installer alone ended the installer, and the
+// command it was running went on (copying after the installation had
+// ended). Now the command's process group ends with the installer, which
+// then ends as the signal asks; Ctrl-C at the terminal ends both, as before.
+TEST(DosEndToEnd, ACommandEndsWithTheInstaller) {
+  SKIP_ON_WINDOWS_BUILD("POSIX signals and process groups");
+  for (const std::string how : {"SIGTERM to the installer", "SIGHUP to the installer", "Ctrl-C"}) {
+    SCOPED_TRACE(how);
+    Scratch s;
+    s.Write("slow.sh",
+            "#!/bin/sh\n"
+            "echo started > '" + s.Path("started") + "'\n"
+            "sleep 1\n"
+            "echo late > '" + s.Path("late") + "'\n");
+    chmod(s.Path("slow.sh").c_str(), 0755);
+    s.Write("install.inf", "[DOS]\ncopy the files\n[QUESTIONS]\n\"after\\N\n");
+    PtySession p;
+    ASSERT_TRUE(StartOnPty(p, InstallerPath(), s.root,
+                           {{"DOS_DRIVES", "C=" + s.root}, {"COMSPEC", s.Path("slow.sh")}}));
+    for (int i = 0; i < 500 && !s.Exists("started"); ++i) usleep(10000);
+    ASSERT_TRUE(s.Exists("started"));
+    if (how == "Ctrl-C") {
+      Send(p, "\x03");
+    } else {
+      kill(p.pid, how[3] == 'T' ? SIGTERM : SIGHUP);
+    }
+    int code = WaitExit(p);
+    EXPECT_EQ(code, 128 + (how == "Ctrl-C" ? SIGINT : how[3] == 'T' ? SIGTERM : SIGHUP));
+    usleep(1500000);  // the command would have written by now
+    EXPECT_FALSE(s.Exists("late"));
+    EXPECT_EQ(p.seen.find("after"), std::string::npos);
+  }
+}

@@ -315,3 +315,29 @@ TEST(MergeEndToEnd, TwoInstallersMergingOneIniNeitherMixNorLose) {
   std::printf("%d pairs: %d mixed, %d with an original lost, %d waits given up\n", kPairs, mixed,
               lost, waited);
 }
+
+// Mended: a file-size limit met during the merge killed the installer by
+// SIGXFSZ: no message, no PIF fix-up, WIN.tmp left. A write past the limit
+// now fails as on a full disk.
+TEST(MergeEndToEnd, AFileSizeLimitIsAFullDisk) {
+  SKIP_ON_WINDOWS_BUILD("a file-size limit of a POSIX process");
+  Scratch s;
+  std::string ini = "[windows]\r\n";
+  while (ini.size() < 200000) ini += "key" + std::to_string(ini.size()) + "=value\r\n";
+  s.Write("WINDOWS/WIN.INI", ini);
+  std::string pif(545, '\x7f');
+  s.Write("WINDOWS/LHARC.PIF", pif);
+  s.Write("APP/LHARC.EXE", "archiver");
+  s.Write("install.inf",
+          "[QUESTIONS]\n%A: Windows? \nC:\\\\WINDOWS\n%B: Programs? \nC:\\\\APP\n"
+          "[MERGE]\n&A\\\\WIN.INI\nvlq=x\\N\nADD:z=1\\N\n");
+  // 100 blocks of 512 bytes: the work file passes the limit part way.
+  ProcessResult r = RunHere("/bin/sh", {"-c", "ulimit -f 100 && exec \"$0\"", InstallerPath()},
+                            s.root, {{"DOS_DRIVES", "C=" + s.root}}, "\n\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("ERROR: C:\\WINDOWS\\WIN.TMP NOT CREATED\n"), std::string::npos) << r.out;
+  EXPECT_EQ(s.Read("WINDOWS/WIN.INI"), ini);
+  EXPECT_FALSE(s.Exists("WINDOWS/WIN.tmp"));
+  EXPECT_FALSE(s.Exists("WINDOWS/WIN.BAK"));
+  EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF").substr(36, 17), std::string("C:\\APP\\LHARC.EXE") + '\0');
+}
