@@ -224,3 +224,18 @@ TEST(DosEndToEnd, ACommandEndsWithTheInstaller) {
     EXPECT_EQ(p.seen.find("after"), std::string::npos);
   }
 }
+
+// Mended: with a host folder café, MD C:\CAFÉ\SUB made a second folder
+// CAFÉ on the POSIX build, where Windows uses the one there. Names now
+// match with code page 437's letter pairs on both builds.
+TEST(DosEndToEnd, NamesMatchWithTheLetterPairsOfCodePage437) {
+  Scratch s;
+  s.MakeDirs("caf\xC3\xA9");  // café, as the host names it
+  s.MakeDirs("\xC3\xBC" "ber");  // über
+  ProcessResult r = Install(s, "[DOS]\nMD C:\\\\CAF\x90\\\\SUB\nMD C:\\\\\x9A" "BER\\\\X\n", "", {});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(s.Exists("caf\xC3\xA9/SUB"));
+  EXPECT_TRUE(s.Exists("\xC3\xBC" "ber/X"));
+  EXPECT_FALSE(s.Exists("CAF\xC3\x89"));
+  EXPECT_FALSE(s.Exists("\xC3\x9C" "BER"));
+}
