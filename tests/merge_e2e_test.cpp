@@ -11,6 +11,8 @@
 #include <chrono>
 #include <map>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +20,8 @@
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
 #include "tests/windows_build.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -340,4 +344,42 @@ TEST(MergeEndToEnd, AFileSizeLimitIsAFullDisk) {
   EXPECT_FALSE(s.Exists("WINDOWS/WIN.tmp"));
   EXPECT_FALSE(s.Exists("WINDOWS/WIN.BAK"));
   EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF").substr(36, 17), std::string("C:\\APP\\LHARC.EXE") + '\0');
+}
+
+// Mended: installer.exe held file positions in 32 bits and stopped with
+// "WIN.TMP NOT CREATED" on a WIN.INI over 2 GiB. A sparse one of just over
+// 2 GiB is merged whole on both builds.
+TEST(MergeEndToEnd, AWinIniOverTwoGigabytes) {
+  Scratch s;
+  const long long kHole = (1LL << 31) + (1 << 16);
+  const std::string head = "[windows]\r\nload=\r\n";
+  const std::string tail = "\r\n[Extensions]\r\nvlq=old.exe ^.vlq\r\n\r\n[intl]\r\niCountry=1\r\n";
+  {
+    std::ofstream out(s.Path("WIN.INI"), std::ios::binary);
+    out << head;
+    out.seekp(kHole);
+    out << tail;
+  }
+  s.Write("install.inf", "[MERGE]\nC:\\\\WIN.INI\nvlq=new.exe ^.vlq\\N\nADD:[Tamber]\\N\n");
+  ProcessResult r = RunProgram(InstallerPath(), {}, s.root, {{"DOS_DRIVES", "C=" + s.root}}, "",
+                               600);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  const long long size = static_cast<long long>(kHole + tail.size());
+  EXPECT_EQ(static_cast<long long>(fs::file_size(s.Path("WIN.BAK"))), size);
+  const std::string end = "\r\n[Extensions]\r\nvlq=new.exe ^.vlq\r\n[intl]\r\niCountry=1\r\n"
+                          "[Tamber]\r\n\r\n";
+  ASSERT_EQ(static_cast<long long>(fs::file_size(s.Path("WIN.INI"))),
+            size - static_cast<long long>(tail.size() + head.size()) +
+                static_cast<long long>(end.size() + head.size()));
+  std::ifstream in(s.Path("WIN.INI"), std::ios::binary);
+  std::string start(head.size(), '\0'), last(end.size(), '\0');
+  in.read(&start[0], static_cast<std::streamsize>(start.size()));
+  in.seekg(-static_cast<std::streamoff>(end.size()), std::ios::end);
+  in.read(&last[0], static_cast<std::streamsize>(last.size()));
+  EXPECT_EQ(start, head);
+  EXPECT_EQ(last, end);
+  // Over 2 GiB of disk each: not kept past the case.
+  fs::remove(s.Path("WIN.INI"));
+  fs::remove(s.Path("WIN.BAK"));
 }

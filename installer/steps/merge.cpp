@@ -47,7 +47,7 @@ const std::string& SectionLine(const RunState& run, const Section& section, int 
 const std::size_t kBatch = 1 << 16;
 // Plain runs are handed on at most this long, so that the copy, and the
 // disk writes behind it, go on while the rest of the file is read.
-const long kRunChunk = 1 << 20;
+const long long kRunChunk = 1 << 20;
 
 bool Flush(MergeFiles& files);
 
@@ -113,7 +113,7 @@ bool Put(MergeFiles& files, const std::string& text) {
 // Most lines are on disk exactly as they are to be written (they end in
 // CR LF, or have no line end); runs of those are copied as bytes, which
 // spares translating every line twice.
-bool PassBytes(MergeFiles& files, long before, long after) {
+bool PassBytes(MergeFiles& files, long long before, long long after) {
   if (files.failed) return false;
   if (!files.out.empty() && !Flush(files)) return false;
   if (files.run_end != before || files.run_end == files.run_begin) {
@@ -131,7 +131,7 @@ bool PassLine(MergeFiles& files, const IniLine& line) {
     files.open_line = !line.ends;
     return true;
   }
-  if (line.size == static_cast<long>(line.head.size())) return PutLine(files, line.head);
+  if (line.size == static_cast<long long>(line.head.size())) return PutLine(files, line.head);
   // Only a bare line feed makes a line differ from its bytes on the disk:
   // a long one goes out as those bytes, then CR LF.
   return PassBytes(files, line.before, line.after - 1) && Put(files, "\n");
@@ -201,10 +201,10 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   may_start[static_cast<unsigned char>(']')] = true;
   IniLine line;
   for (;;) {
-    long before = TellFile(files.ini);
+    long long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
-    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
+    long long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
     if (plain_end > before && !PassBytes(files, before, plain_end)) return;
     if (files.failed || !ReadIniLine(files.ini, line)) break;
     if (!may_start[static_cast<unsigned char>(line.head[0])]) {
