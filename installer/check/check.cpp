@@ -7,7 +7,6 @@
 #include "installer/check/rules.h"
 #include "installer/engine/answer.h"
 #include "platform/cp437.h"
-#include "platform/memory.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/loader.h"
 #include "installer/engine/text.h"
@@ -63,8 +62,6 @@ std::string Plural(int n, const char* word) {
 }
 
 int PrintReport(const RunState& run, int loaded) {
-  // The loader ran out of memory: main ends the check, as for any other.
-  if (loaded < 0) ThrowOutOfMemory();
   std::vector<Diagnostic> diagnostics = CheckScript(run, loaded);
   std::fputs(FormatReport(run.script_name, diagnostics).c_str(), stdout);
   for (const Diagnostic& d : diagnostics) {

@@ -251,23 +251,24 @@ int Refuse(RunState& run, MergeFiles& files, const std::string& name) {
 // How long a merge waits for another program's merge of the same file.
 const int kLockWaitMs = 30000;
 
-// Opens the INI file for this merge alone. Another installer merging it
-// holds it until its new text has replaced it; the file then named is the
-// one to read. Null, with the message written, when it cannot be had.
-PlatformFile* OpenIni(RunState& run, const std::string& path) {
+// Opens the INI file as `files.ini` for this merge alone. Another installer
+// merging it holds it until its new text has replaced it; the file then
+// named is the one to read. False, with the message written, when it cannot
+// be had.
+bool OpenIni(RunState& run, const std::string& path, MergeFiles& files) {
   for (int tries = 0;; ++tries) {
-    PlatformFile* ini = OpenFile(path, "r+");
-    if (!ini) {
+    files.ini = OpenFile(path, "r+");
+    if (!files.ini) {
       ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-      return nullptr;
+      return false;
     }
-    if (!LockFile(ini, kLockWaitMs)) {
-      CloseFile(ini);
+    if (!LockFile(files.ini, kLockWaitMs)) {
+      Abandon(files);
       ShowFailure(run, "ERROR: " + UpperText(path) + " IN USE BY ANOTHER PROGRAM\n");
-      return nullptr;
+      return false;
     }
-    if (StillNamed(ini, path) || tries == 1000) return ini;
-    CloseFile(ini);
+    if (StillNamed(files.ini, path) || tries == 1000) return true;
+    Abandon(files);
   }
 }
 
@@ -355,8 +356,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
-  files.ini = OpenIni(run, path);
-  if (!files.ini) return kSectionStop;
+  if (!OpenIni(run, path, files)) return kSectionStop;
   const std::string base = BaseName(path);
   const std::string work_name = base + ".tmp";
   // The work file would replace the INI file itself when line 1 names it.
