@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -74,8 +75,13 @@ void MapDrives(const std::string& dos_drives, const std::string& cwd) {
   // the command line may be relative to it.
   std::string own = fs::current_path().string();
   if (chdir(cwd.c_str()) != 0) Finding("chdir " + cwd);
+  // The installer takes every signal that would end it; the fuzzer's own
+  // (its SIGALRM timer, SIGUSR1 to stop, the crash signals) stay its own.
+  static struct sigaction fuzzer[NSIG];
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &fuzzer[sig]);
   std::string error;
   if (!PlatformInit(error)) Finding("PlatformInit: " + error);
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &fuzzer[sig], nullptr);
   if (chdir(own.c_str()) != 0) Finding("chdir " + own);
 }
 
