@@ -14,8 +14,10 @@
 
 namespace {
 
-// The running command's process group (0: none); signal handlers read it.
+// The running command's process group (0: none) and the terminal handed to
+// it (-1: none); signal handlers read them.
 volatile sig_atomic_t g_group = 0;
+volatile sig_atomic_t g_tty = -1;
 
 // The terminal whose foreground this process is, -1 for none.
 int ForegroundTerminal() {
@@ -69,6 +71,7 @@ int HostRunCommand(const std::vector<std::string>& programs, const std::string& 
     _exit(127);
   }
   setpgid(pid, pid);  // also here: neither may run ahead of the other
+  g_tty = tty;
   g_group = pid;
   HandTerminal(tty, pid);
   close(report[1]);
@@ -94,6 +97,7 @@ int HostRunCommand(const std::vector<std::string>& programs, const std::string& 
     kill(-pid, SIGCONT);
   }
   g_group = 0;
+  g_tty = -1;
   HandTerminal(tty, getpgrp());
   if (status == -1) return -1;
   if (n > 0) return -1;  // no command processor could be started
@@ -125,5 +129,8 @@ void HostEndCommand(int sig) {
   }
   kill(-group, SIGKILL);
   waitpid(group, nullptr, WNOHANG);
+  // The terminal back to the installer's group, so that whoever started
+  // the installer has it again.
+  if (g_tty >= 0) tcsetpgrp(g_tty, getpgrp());
   errno = saved;
 }

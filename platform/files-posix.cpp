@@ -115,6 +115,8 @@ bool HostStillNames(HostHandle h, const std::string& path) {
   return open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
 }
 
+bool HostReplacesOpenFiles() { return true; }
+
 void HostSleep(int milliseconds) {
   struct timespec t = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {

@@ -141,6 +141,8 @@ bool HostStillNames(HostHandle h, const std::string& path) {
 
 void HostSleep(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
+bool HostReplacesOpenFiles() { return false; }
+
 namespace {
 
 wchar_t g_work_path[32768];

@@ -104,6 +104,9 @@ int HostLock(HostHandle h);
 // False when `path` names another file than the open `h`, or nothing.
 bool HostStillNames(HostHandle h, const std::string& path);
 void HostSleep(int milliseconds);
+// True when a file may be replaced by a rename while it is open (POSIX);
+// Windows refuses while any program has it open.
+bool HostReplacesOpenFiles();
 
 // The work file that every way out removes: a signal's handler and the
 // memory stop path, which may allocate nothing. Noted by its host path

@@ -4,15 +4,11 @@
 #include "platform/file_buffer.h"
 #include "platform/host.h"
 
-bool LockFile(PlatformFile* file, int wait_ms) {
-  if (!file) return false;
-  const int kStep = 20;
-  for (int waited = 0;; waited += kStep) {
-    if (HostLock(file->handle) != 0) return true;
-    if (waited >= wait_ms) return false;
-    HostSleep(kStep);
-  }
-}
+bool TryLockFile(PlatformFile* file) { return file && HostLock(file->handle) != 0; }
+
+void Pause(int milliseconds) { HostSleep(milliseconds); }
+
+bool ReplacesOpenFiles() { return HostReplacesOpenFiles(); }
 
 bool StillNamed(PlatformFile* file, const std::string& path) {
   std::string host;

@@ -10,10 +10,14 @@
 #include "platform/files.h"
 
 // Takes `file` for this program alone among those that ask the same of it
-// (an advisory lock that ends when the file is closed), waiting for it up
-// to `wait_ms`. False when another kept it that long. A host that cannot
-// lock the file gives it at once.
-bool LockFile(PlatformFile* file, int wait_ms);
+// (an advisory lock that ends when the file is closed). False when another
+// holds it now; a host that cannot lock the file gives it at once.
+bool TryLockFile(PlatformFile* file);
+// Waits `milliseconds`: between tries.
+void Pause(int milliseconds);
+// True when the host replaces a file that is open, so that a lock on it may
+// be held until it is replaced; false on Windows.
+bool ReplacesOpenFiles();
 // True while `path` still names the file that `file` has open.
 bool StillNamed(PlatformFile* file, const std::string& path);
 

@@ -69,11 +69,14 @@ TEST(CommandLineEndToEnd, ALogThatIsALinkToTheScriptIsRefused) {
   s.Write("install.inf", kMarking);
   fs::create_symlink("install.inf", s.Path("soft.log"));
   fs::create_hard_link(s.Path("install.inf"), s.Path("hard.log"));
+  // Relative paths: under Wine an absolute host path is on drive Z:, where
+  // the same file is another volume's.
+  fs::create_directories(s.Path("sub"));
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--log", "soft.log"},
                                              {"--log", "hard.log"},
                                              {"--log", "soft.log", "install.inf"},
-                                             {"--log", s.Path("hard.log"), "install.inf"}}) {
+                                             {"--log", "sub/../hard.log", "install.inf"}}) {
     SCOPED_TRACE(args[1] + (args.size() > 2 ? " with the script given" : ""));
     ProcessResult r = Installer(s, args);
     EXPECT_EQ(r.exit_code, 2);

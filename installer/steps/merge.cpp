@@ -248,28 +248,60 @@ int Refuse(RunState& run, MergeFiles& files, const std::string& name) {
   return kSectionStop;
 }
 
-// How long a merge waits for another program's merge of the same file.
-const int kLockWaitMs = 30000;
+// How long a merge waits for another program's merge of the same file, in
+// tries a step apart, and for a work file whose merge has let go of the lock.
+const int kLockStepMs = 20;
+const int kLockTries = 30000 / kLockStepMs;
+const int kWorkFileTries = 200 / kLockStepMs;
 
 // Opens the INI file as `files.ini` for this merge alone. Another installer
-// merging it holds it until its new text has replaced it; the file then
-// named is the one to read. False, with the message written, when it cannot
-// be had.
-bool OpenIni(RunState& run, const std::string& path, MergeFiles& files) {
+// merging it holds it locked until its new text has replaced it (on
+// Windows, which replaces no file that is open, until its work file is all
+// that is left to rename: there a work file is waited for a moment, the
+// time such a rename may take); the file then named is the one to read.
+// Between tries the file is not kept open, so that it can be replaced.
+// False, with the message written, when it cannot be had.
+bool OpenIni(RunState& run, const std::string& path, const std::string& work_name,
+             MergeFiles& files) {
+  const bool wait_for_work_file = !ReplacesOpenFiles() && !SameFile(path, work_name);
+  int work_file_seen = 0;
   for (int tries = 0;; ++tries) {
     files.ini = OpenFile(path, "r+");
     if (!files.ini) {
       ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
       return false;
     }
-    if (!LockFile(files.ini, kLockWaitMs)) {
-      Abandon(files);
+    // The work file is looked for before the name: once it is gone, a file
+    // that is still named was not replaced after this open.
+    if (TryLockFile(files.ini) &&
+        (!wait_for_work_file || !CanAccess(work_name, 0) || ++work_file_seen > kWorkFileTries) &&
+        StillNamed(files.ini, path)) {
+      return true;
+    }
+    Abandon(files);
+    if (tries == kLockTries) {
       ShowFailure(run, "ERROR: " + UpperText(path) + " IN USE BY ANOTHER PROGRAM\n");
       return false;
     }
-    if (StillNamed(files.ini, path) || tries == 1000) return true;
-    Abandon(files);
+    Pause(kLockStepMs);
   }
+}
+
+// The new text takes the INI file's name, the lock held to the end where
+// the host replaces a file that is open. Windows does not: the lock goes
+// first (the work file still keeps other merges waiting), and another
+// installer may have the file open a moment to try the lock, so it is tried
+// a few times.
+bool ReplaceIni(MergeFiles& files, const std::string& tmp, const std::string& ini) {
+  if (ReplaceFile(tmp, ini)) return true;
+  PlatformFile* locked = files.ini;
+  files.ini = nullptr;
+  if (locked) CloseFile(locked);
+  for (int tries = 0; tries < kWorkFileTries; ++tries) {
+    if (ReplaceFile(tmp, ini)) return true;
+    Pause(kLockStepMs);
+  }
+  return false;
 }
 
 // One log line for a finished merge: what was erased, the association
@@ -356,9 +388,9 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
-  if (!OpenIni(run, path, files)) return kSectionStop;
   const std::string base = BaseName(path);
   const std::string work_name = base + ".tmp";
+  if (!OpenIni(run, path, work_name, files)) return kSectionStop;
   // The work file would replace the INI file itself when line 1 names it.
   if (!SameFile(path, work_name)) files.work = CreateWorkFile(work_name);
   if (!files.work) {
@@ -418,15 +450,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
     } else if (!ReplaceFile(ini, bak)) {
       return Refuse(run, files, bak);
     }
-    bool replaced = ReplaceFile(tmp, ini);
-    if (!replaced && files.ini) {
-      // A host that replaces no file that is open: the lock is given up
-      // for this last step.
-      CloseFile(files.ini);
-      files.ini = nullptr;
-      replaced = ReplaceFile(tmp, ini);
-    }
-    if (!replaced) {
+    if (!ReplaceIni(files, tmp, ini)) {
       if (!CanAccess(ini, 0)) RenameFile(bak, ini);
       return Refuse(run, files, ini);
     }
