@@ -58,8 +58,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "installer: %s\n", error.c_str());
       return 255;
     }
+    // Without a script the screen says "ERROR: INSTALL.INF NOT FOUND", as
+    // ever; standard error says where it was looked for.
+    auto not_found = [] {
+      std::fprintf(stderr, "installer: no script found: looked for %s\n",
+                   ScriptLookedFor(ProgramDirectory(ProgramPath())).c_str());
+    };
     if (cl.check) {
       int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
+      if (code == 255) not_found();
       PlatformShutdown();
       return code;
     }
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
     int code;
     if (cl.script.empty()) {
       code = RunInstaller(run, ProgramPath());
+      if (code == 255) not_found();
     } else {
       code = RunScriptFile(run, cl.script, error);
       if (code == 255) std::fprintf(stderr, "installer: %s\n", error.c_str());

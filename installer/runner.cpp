@@ -12,6 +12,7 @@
 #include "installer/steps/dos_section.h"
 #include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
+#include "platform/command.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
@@ -248,6 +249,7 @@ int RunLoaded(RunState& run, int loaded) {
   try {
     LogLine(run, "script " + run.script_name);
     LogLine(run, "drives " + DescribeDrives());
+    LogLine(run, "command processor " + DescribeCommandProcessor());
     if (result == kSectionDone) result = RunSections(run);
   } catch (const std::bad_alloc&) {
     result = kSectionNoMemory;

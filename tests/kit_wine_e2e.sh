@@ -16,8 +16,9 @@
 # the group, WIN.INI, WIN.BAK and LHARC.PIF), so each case starts as on a fresh one.
 #   complete_disk    every file copied, WIN.INI merged, WIN.BAK the WIN.INI before,
 #                    the PIF field, the group with four shortcuts, the box of string
-#                    10, the installer's closing screen after GRPLINK ended, and
-#                    each installed program shows its window;
+#                    10, the installer's closing screen after GRPLINK ended,
+#                    each installed program shows its window, and (installer.exe
+#                    only) "wine start" opens HOUSE.VLQ in Velloq!;
 #   program_missing  OUTLYN.EXE is not on the disk: the box of string 11, three
 #                    shortcuts, and the installation still ends normally.
 # What counts is what a user would see; Wine's exit codes are not looked at.
@@ -51,32 +52,14 @@ CLOSING="The Tamber Applications have been installed"
 ITEMS=("Velloq!:velloq.exe" "GALLIX:gallix.exe" "Tamber OUTLYN:outlyn.exe" "KERNBOX:kernbox.exe")
 SEED=$root/examples/seed/WINDOWS
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect_eq() { # what, actual, expected
-  if [ "$2" != "$3" ]; then
-    fail "$1: got '$2', expected '$3'"
-  else
-    echo "ok: $1"
-  fi
-}
-expect_same_file() { # what, file, expected file
-  if cmp -s "$2" "$3"; then
-    echo "ok: $1"
-  else
-    fail "$1: $2 differs from $3"
-    diff -u --strip-trailing-cr "$3" "$2" | head -20
-  fi
-}
+KIT_SEED=$SEED
+# shellcheck source=kit_checks.sh
+. "$here/kit_checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 KIT_WORK=$work
-KIT_SEED=$SEED
 # shellcheck source=../scripts/kit-wine.sh
 . "$root/scripts/kit-wine.sh"
 
@@ -87,15 +70,6 @@ end_session() {
   if [ -n "$passed" ]; then rm -rf "$work/prefix"; fi
 }
 trap end_session EXIT
-
-# The WIN.INI that the disk's [MERGE] makes of the seed's: the association
-# of Velloq! 0.9 replaced, its section gone, the disk's own section added.
-expected_win_ini() {
-  sed -e 's/^vlq=C:\\VELLOQ\\VELLOQ\.EXE ^\.VLQ\r$/vlq=c:\\tamber\\velloq.exe ^.vlq\r/' \
-    -e '/^\[Velloq\]\r$/,/^\r$/d' "$SEED/WIN.INI"
-  printf '\r\n[TamberApps]\r\nPrograms=VELLOQ.EXE GALLIX.EXE OUTLYN.EXE KERNBOX.EXE\r\n'
-  printf 'Directory=C:\\TAMBER\r\nSamples=C:\\TAMBER\\SAMPLES\r\n'
-}
 
 # Drive C: as the fresh prefix had it after kit_prepare_drives.
 reset_drive_c() {
@@ -172,40 +146,9 @@ check_installer() { # label
 }
 
 check_files() { # label, programs on the disk...
-  local label=$1 c=$WINEPREFIX/drive_c win name want have
+  local label=$1
   shift
-  want=$(
-    printf '%s\n' TAMBER/ TAMBER/LHARC.EXE TAMBER/README.TXT TAMBER/SAMPLES/ \
-      TAMBER/SAMPLES/HOUSE.VLQ TAMBER/SAMPLES/TREE.VLQ
-    for name in "$@"; do echo "TAMBER/$name"; done
-  )
-  have=$(cd "$c" && find TAMBER -mindepth 0 \( -type d -printf '%p/\n' \) -o -printf '%p\n')
-  expect_eq "$label: files in C:\\TAMBER" "$(echo $(printf '%s\n' "$have" | LC_ALL=C sort))" \
-    "$(echo $(printf '%s\n' "$want" | LC_ALL=C sort))"
-  for name in "$@" README.TXT; do
-    expect_same_file "$label: C:\\TAMBER\\$name" "$c/TAMBER/$name" "$KIT_DISK/PROGRAMS/$name"
-  done
-  expect_same_file "$label: C:\\TAMBER\\LHARC.EXE" "$c/TAMBER/LHARC.EXE" "$KIT_DISK/LHARC/LHARC.EXE"
-  for name in HOUSE.VLQ TREE.VLQ; do
-    expect_same_file "$label: C:\\TAMBER\\SAMPLES\\$name" "$c/TAMBER/SAMPLES/$name" \
-      "$KIT_DISK/SAMPLES/$name"
-  done
-
-  win=$c/windows
-  expected_win_ini >"$work/expected-win.ini"
-  expect_same_file "$label: WIN.INI merged" "$(find "$win" -maxdepth 1 -iname win.ini)" \
-    "$work/expected-win.ini"
-  expect_same_file "$label: WIN.BAK is the WIN.INI before" "$(find "$win" -maxdepth 1 -iname win.bak)" \
-    "$SEED/WIN.INI"
-
-  # The program file name field (63 bytes at offset 36), and nothing else changed.
-  {
-    head -c 36 "$SEED/LHARC.PIF"
-    printf 'C:\\TAMBER\\LHARC.EXE\0%43s' ''
-    tail -c +100 "$SEED/LHARC.PIF"
-  } >"$work/expected.pif"
-  expect_same_file "$label: LHARC.PIF points at C:\\TAMBER\\LHARC.EXE" "$win/LHARC.PIF" \
-    "$work/expected.pif"
+  kit_check_files "$label" "$WINEPREFIX/drive_c" "$KIT_DISK" "$work" "$@"
 }
 
 check_box() { # label, expected text
@@ -236,6 +179,27 @@ check_programs_run() { # label
   done
 }
 
+# The drawing opened as a user would, with "wine start": Wine finds Velloq!
+# through the file class that installer.exe registered.
+check_drawing_opens() { # label
+  local label=$1 pid drawing='C:\TAMBER\SAMPLES\HOUSE.VLQ'
+  if [ "$variant" = posix_installer ]; then
+    echo "skipped: $label: $drawing opened with wine start (the POSIX installer writes the" \
+      "prefix's files only; the association lives in the registry of its Windows side)"
+    return
+  fi
+  # The [Extensions] entry where Wine maps the section.
+  expect_eq "$label: [Extensions] vlq as the system reads it" "$(timeout 60 wine reg query \
+    'HKCU\Software\Microsoft\Windows NT\CurrentVersion\Extensions' /v vlq 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *vlq *REG_SZ *//p')" 'c:\tamber\velloq.exe ^.vlq'
+  (cd "$WINEPREFIX/drive_c" && exec timeout 60 wine start "$drawing") >"$work/$label.start.log" 2>&1 &
+  pid=$!
+  timeout 60 wine "$probe" window "Velloq!" 30 2>&1 | tr -d '\r' >"$work/$label.start.window"
+  expect_eq "$label: wine start $drawing shows" \
+    "$(kit_probe_value "$work/$label.start.window" shows)" "Velloq!||Command line: \"$drawing\""
+  wait "$pid"
+}
+
 # ---- the session ----
 
 if ! kit_start_x; then
@@ -260,6 +224,7 @@ check_files complete "${all[@]}"
 check_box complete "$TEXT_CREATED"
 check_group complete velloq.exe gallix.exe outlyn.exe kernbox.exe
 check_programs_run complete
+check_drawing_opens complete
 
 echo "== $variant: program_missing"
 rm -f "$KIT_DISK/PROGRAMS/OUTLYN.EXE"

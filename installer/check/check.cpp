@@ -63,7 +63,8 @@ std::string Plural(int n, const char* word) {
 
 int PrintReport(const RunState& run, int loaded) {
   std::vector<Diagnostic> diagnostics = CheckScript(run, loaded);
-  std::fputs(FormatReport(run.script_name, diagnostics).c_str(), stdout);
+  const std::string report = FormatReport(run.script_name, diagnostics);
+  std::fwrite(report.data(), 1, report.size(), stdout);
   for (const Diagnostic& d : diagnostics) {
     if (d.error) return 1;
   }
@@ -94,8 +95,10 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "check-variable",
                                                   "space-drive",
                                                   "space-count",
+                                                  "check-answer",
                                                   "dos-indented",
                                                   "dos-blank",
+                                                  "dos-text",
                                                   "md-comment",
                                                   "md-blank",
                                                   "onerror-space",
@@ -104,6 +107,7 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "merge-comment",
                                                   "merge-association",
                                                   "association-end",
+                                                  "association-other",
                                                   "erase-bracket",
                                                   "erase-space",
                                                   "erase-count",
@@ -112,11 +116,14 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "missing-label",
                                                   "empty-label",
                                                   "unreachable-fatal",
+                                                  "unreachable-section",
+                                                  "after-fatal",
                                                   "endless-loop",
                                                   "split-line",
                                                   "long-line",
                                                   "utf8",
                                                   "unset-variable",
+                                                  "unknown-escape",
                                                   "pif-variables",
                                                   "pif-field",
                                                   "too-large"};
@@ -140,6 +147,10 @@ std::string KindName(char kind) {
 
 int LabelIndex(const RunState& run, const std::string& label) {
   const std::string wanted = UpperText(label);
+  if (run.labels_for == run.last_section) {  // the loader's label table
+    auto found = run.labels.find(wanted);
+    return found == run.labels.end() ? -1 : found->second;
+  }
   for (int i = 0; i <= run.last_section; ++i) {
     if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
   }
@@ -169,15 +180,32 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
-std::string Shown(const std::string& text) { return "'" + Cp437ToUtf8(text) + "'"; }
+std::string Shown(const std::string& text) {
+  // Control characters would break the report's line or its text: a line
+  // feed is shown as the escape that makes one, the others by their code.
+  std::string visible;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      visible += "\\N";
+    } else if ((u < 0x20 && c != '\t') || u == 0x7F) {
+      const char* hex = "0123456789ABCDEF";
+      visible += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    } else {
+      visible += c;
+    }
+  }
+  return "'" + Cp437ToUtf8(visible) + "'";
+}
 
 void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
-            const std::string& text) {
+            const std::string& text, int column) {
   Diagnostic d;
   d.line = n < 0 ? 0 : FileLine(run, n);
   d.error = error;
   d.code = code;
   d.text = text;
+  d.column = column;
   out.push_back(d);
 }
 
@@ -193,16 +221,23 @@ ScriptFacts GatherFacts(const RunState& run) {
     ClassifySection(run, s, facts);
   }
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
+    if (facts.kind[i] != kQuestion) continue;
+    std::size_t at = run.lines[i].find_first_not_of("%:");
+    if (at != std::string::npos) {
+      facts.asked.insert(FoldName(static_cast<unsigned char>(run.lines[i][at])));
+    }
+  }
+  // The asked variables, holding one mark and then another: a text whose
+  // expansion differs between the two takes something from a variable.
+  RunState vars, other_vars;
+  for (unsigned char name : facts.asked) {
+    *NewVar(vars, name) = "\x01";
+    *NewVar(other_vars, name) = "\x02";
+  }
+  for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const std::string& line = run.lines[i];
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
-      case kQuestion: {
-        std::size_t at = line.find_first_not_of("%:");
-        if (at != std::string::npos) {
-          facts.asked.insert(FoldName(static_cast<unsigned char>(line[at])));
-        }
-        break;
-      }
       case kKeyWait: {
         std::size_t space = line.rfind(' ');
         if (space != std::string::npos && space + 1 < line.size()) {
@@ -211,23 +246,31 @@ ScriptFacts GatherFacts(const RunState& run) {
         break;
       }
       case kAnswer: {
-        if (!AnswerShaped(line)) break;
-        facts.answer_keys.insert(AnswerKey(line));
+        // Every answer line is taken as the runner takes it, shaped as one
+        // or not: 'NOPG X' goes to the empty label.
+        const bool shaped = AnswerShaped(line);
+        if (shaped) facts.answer_keys.insert(AnswerKey(line));
         std::string label;
-        if (ActionKind(ActionText(line), label) == 'G') {
-          facts.gotos.push_back({n, facts.section_of[i], label});
+        if (AnswerKey(line) != 0 && ActionKind(ActionText(line), label) == 'G') {
+          facts.gotos.push_back({n, facts.section_of[i], label, shaped});
         }
         break;
       }
       case kDosLine: {
-        // ONERROR lines arm the go-to from their first G on.
-        std::string upper = UpperText(line);
+        // ONERROR lines are expanded like every [DOS] line, then arm the
+        // go-to from their first G on. A label that comes from a variable
+        // is not known before the run.
+        std::string expanded = line, other = line;
+        ChrStr(vars, expanded);
+        ChrStr(other_vars, other);
+        if (expanded != other) break;
+        std::string upper = UpperText(expanded);
         std::size_t space = upper.find(' ');
         if (upper.compare(0, 8, "ONERROR:") != 0 || space != 8) break;
         std::size_t g = upper.find('G');
         std::string label;
         if (g != std::string::npos && ActionKind(upper.substr(g), label) == 'G') {
-          facts.gotos.push_back({n, facts.section_of[i], label});
+          facts.gotos.push_back({n, facts.section_of[i], label, true});
         }
         break;
       }
@@ -256,7 +299,21 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
   CheckDosLines(run, facts, out);
   CheckMergeSections(run, facts, out);
   CheckFlow(run, facts, out);
+  CheckReach(run, facts, out);
   CheckText(run, facts, out);
+  CheckExpansions(run, facts, out);
+  // The lines a header typo takes along are named in its diagnostic, and
+  // get none of their own: they are not what their author meant them to be.
+  const std::vector<int> taken = TakenBy(run, facts);
+  std::set<int> quiet;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (taken[i] >= 0) quiet.insert(run.file_lines[i]);
+  }
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&quiet](const Diagnostic& d) {
+                             return d.code != "not-a-header" && quiet.count(d.line) > 0;
+                           }),
+            out.end());
   std::stable_sort(out.begin(), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return out;
@@ -268,6 +325,7 @@ std::string FormatReport(const std::string& name, const std::vector<Diagnostic>&
   for (const Diagnostic& d : diagnostics) {
     out += name;
     if (d.line > 0) out += ":" + std::to_string(d.line);
+    if (d.line > 0 && d.column > 0) out += ":" + std::to_string(d.column);
     out += d.error ? ": error: " : ": warning: ";
     out += d.text + " [" + d.code + "]\n";
     (d.error ? errors : warnings)++;

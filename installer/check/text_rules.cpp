@@ -65,63 +65,6 @@ std::string Utf8Run(const std::string& line) {
   return std::string();
 }
 
-// The parts of a line that are expanded, by line kind; empty when none.
-std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
-  const std::string& line = LineText(run, n);
-  switch (facts.kind[static_cast<std::size_t>(n)]) {
-    case kDisplay:
-    case kDefault:
-    case kSpaceCheck:
-    case kDosLine: return line;
-    case kExistCheck: return line.size() > 2 ? line.substr(2) : std::string();
-    case kQuestion: {
-      std::size_t colon = line.find(':');
-      return colon == std::string::npos || colon + 2 >= line.size() ? std::string()
-                                                                    : line.substr(colon + 2);
-    }
-    case kMergeLine: {
-      const Section& s =
-          run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
-      if (n < s.first + 2) return line;
-      std::size_t colon = line.find(':');
-      if (colon == 3 && UpperText(line.substr(0, 3)) == "ADD") return line.substr(4);
-      return std::string();
-    }
-    default: return std::string();
-  }
-}
-
-void CheckVariables(const RunState& run, const ScriptFacts& facts, int n,
-                    std::vector<Diagnostic>& out) {
-  const std::string text = Expanded(run, facts, n);
-  std::string seen;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (text[i] != '&') continue;
-    if (i + 1 == text.size()) {
-      Report(out, run, n, false, "unset-variable",
-             "an '&' at the end of a text gives nothing; write '\\&' for an ampersand");
-      break;
-    }
-    unsigned char name = FoldName(static_cast<unsigned char>(text[++i]));
-    if (facts.asked.count(name) || seen.find(static_cast<char>(name)) != std::string::npos) {
-      continue;
-    }
-    seen += static_cast<char>(name);
-    const std::string ref = std::string("&") + text[i];
-    Report(out, run, n, false, "unset-variable",
-           Shown(ref) + " refers to variable " + Shown(std::string(1, static_cast<char>(name))) +
-               ", which no question asks: it expands to nothing, both characters vanish; " +
-               (name == ' ' || !((name >= 'A' && name <= 'Z') || (name >= '0' && name <= '9'))
-                    ? std::string("write '\\&' for an ampersand")
-                    : "ask it ('%" + std::string(1, static_cast<char>(name)) +
-                          ": prompt') or write '\\&' for an ampersand"));
-  }
-}
-
 // LHARC.PIF is patched at every stop from A and B; a script that asks one
 // of them, or names LHARC, means it to be.
 void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
@@ -197,7 +140,6 @@ void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
                  "shows " +
                  Shown(utf8) + "; save the script as code page 437 text");
     }
-    CheckVariables(run, facts, n, out);
   }
   CheckPifVariables(run, facts, out);
 }

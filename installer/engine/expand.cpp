@@ -20,7 +20,10 @@ std::string* NewVar(RunState& run, unsigned char name) {
   return slot.get();
 }
 
-int ChrStr(const RunState& run, std::string& text) {
+int ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes) {
+  auto note = [notes](ExpandNoteKind kind, std::size_t at) {
+    if (notes) notes->push_back({kind, at});
+  };
   const std::string in = text;
   std::string& out = text;
   out.clear();
@@ -29,6 +32,7 @@ int ChrStr(const RunState& run, std::string& text) {
     char c = in[i];
     if (c == '\\') {
       if (i + 1 == n) {  // a backslash that ends the text stands for itself
+        note(ExpandNoteKind::kEndingBackslash, i);
         out += '\\';
         break;
       }
@@ -38,14 +42,25 @@ int ChrStr(const RunState& run, std::string& text) {
         case 'T': out += '\t'; break;
         case 'R': out += '\r'; break;
         case '&': out += '&'; break;
-        default: out += '\\'; break;  // the second character is dropped
+        case '\\': out += '\\'; break;  // the one way to write a backslash
+        default:  // the second character is dropped
+          note(ExpandNoteKind::kUnknownEscape, i - 1);
+          out += '\\';
+          break;
       }
     } else if (c == '"') {
       if (run.keep_quotes) out += c;
     } else if (c == '&') {
-      if (i + 1 == n) break;  // an ampersand that ends the text gives nothing
+      if (i + 1 == n) {  // an ampersand that ends the text gives nothing
+        note(ExpandNoteKind::kEndingAmpersand, i);
+        break;
+      }
       const std::string* value = VarValue(run, static_cast<unsigned char>(in[++i]));
-      if (value) out += *value;
+      if (value) {
+        out += *value;
+      } else {
+        note(ExpandNoteKind::kEmptyVariable, i - 1);
+      }
     } else {
       out += c;
     }

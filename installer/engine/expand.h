@@ -2,14 +2,28 @@
 #ifndef KIT_ENGINE_EXPAND_H
 #define KIT_ENGINE_EXPAND_H
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "installer/engine/run_state.h"
 
+// What an expansion meets that a script seldom means: an escape it does not
+// know (a backslash and a character other than N, T, R, an ampersand or a
+// second backslash: the pair gives one backslash), a backslash that ends the text, a reference to
+// a variable without a value (it gives nothing), an ampersand that ends the
+// text.
+enum class ExpandNoteKind { kUnknownEscape, kEndingBackslash, kEmptyVariable, kEndingAmpersand };
+struct ExpandNote {
+  ExpandNoteKind kind;
+  std::size_t at;  // the backslash or the ampersand, in the text as it was
+};
+
 // Expands `text` in place: backslash escapes, variable references (an
 // ampersand and the name after it), double quotes dropped unless the
-// keep-quotes flag is on. Always returns 1.
-int ChrStr(const RunState& run, std::string& text);
+// keep-quotes flag is on. Always returns 1. With `notes`, each of the
+// cases above is added to it, in text order.
+int ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes = nullptr);
 
 // Expands `text` and writes it to the console as it is. Returns 1.
 int ShowStr(const RunState& run, std::string& text);

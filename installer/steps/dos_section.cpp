@@ -68,7 +68,12 @@ int RunDosSection(RunState& run, const Section& section) {
         run.failure += " (MD " + Quoted(path) + ")";
         return kSectionStop;
       }
-      LogAt(run, "MD " + Quoted(path) + ": made");
+      // DOS's MD of a name that exists does not stop the run, but a file
+      // of that name leaves no folder for what follows.
+      LogAt(run, "MD " + Quoted(path) +
+                     (IsDirectory(path) ? ": made"
+                                        : ": failed: a file of that name is in the way, no "
+                                          "folder made"));
     } else if (word == "ONERROR:") {
       // Only a go-to can be armed: the action starts at the first G. A
       // line without one leaves the branch as it was.

@@ -9,6 +9,7 @@
 #include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
+#include "installer/steps/merge_association.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
@@ -169,7 +170,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   if (files.open_line && !Put(files, "\n")) return;
   std::string text = association;
   for (char& c : text) c = Lower(c);
-  Put(files, text);
+  if (Put(files, text)) ++files.associations;
 }
 
 // Reads and drops the lines of an erased section, up to the next header,
@@ -304,6 +305,18 @@ bool ReplaceIni(MergeFiles& files, const std::string& tmp, const std::string& in
   return false;
 }
 
+// Whether the association text went into the file, and why not: a fresh
+// WIN.INI may have no [Extensions] section at all.
+std::string AssociationFate(const MergeFiles& files) {
+  if (files.associations > 0) return " written in [Extensions]";
+  for (const std::string& header : files.erased) {
+    if (UpperText(header).compare(0, kExtensions.size(), kExtensions) == 0) {
+      return " not written: its [Extensions] section was erased";
+    }
+  }
+  return " not written: the file has no [Extensions] section";
+}
+
 // One log line for a finished merge: what was erased, the association
 // written, and whether the previous file became the backup.
 void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
@@ -313,7 +326,8 @@ void LogMerge(const RunState& run, const MergeFiles& files, const std::string& p
   for (const std::string& header : files.erased) erased += (erased.empty() ? "" : ", ") + header;
   LogAt(run, "merge " + Quoted(path) +
                  ": sections erased: " + (erased.empty() ? std::string("none") : erased) +
-                 "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
+                 "; association line " + Quoted(association) + AssociationFate(files) +
+                 "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (there was no INI file before)"));
 }
 
@@ -461,6 +475,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   files.ini = nullptr;
   if (locked) CloseFile(locked);
   LogMerge(run, files, path, association, bak, backed_up);
+  RegisterMergedAssociation(run, ini, association, kVlq);
   return kSectionDone;
 }
 
