@@ -10,6 +10,7 @@
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
 #include "installer/steps/merge_association.h"
+#include "installer/steps/merge_files.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
@@ -229,82 +230,6 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   }
 }
 
-// Leaves the files as they were before the section: both closed, and the
-// work file, when this section made one, removed. Allocates nothing, so that
-// it works when memory has run out.
-void Abandon(MergeFiles& files) {
-  PlatformFile* work = files.work;
-  PlatformFile* ini = files.ini;
-  files.work = files.ini = nullptr;
-  if (work) CloseFile(work);
-  RemoveWorkFile();
-  if (ini) CloseFile(ini);  // and with it the lock
-}
-
-// The new text could not be put in place: the work file goes, and the run
-// stops naming the file that could not be made.
-int Refuse(RunState& run, MergeFiles& files, const std::string& name) {
-  Abandon(files);
-  ShowFailure(run, "ERROR: " + UpperText(name) + " NOT CREATED\n");
-  return kSectionStop;
-}
-
-// How long a merge waits for another program's merge of the same file, in
-// tries a step apart, and for a work file whose merge has let go of the lock.
-const int kLockStepMs = 20;
-const int kLockTries = 30000 / kLockStepMs;
-const int kWorkFileTries = 200 / kLockStepMs;
-
-// Opens the INI file as `files.ini` for this merge alone. Another installer
-// merging it holds it locked until its new text has replaced it (on
-// Windows, which replaces no file that is open, until its work file is all
-// that is left to rename: there a work file is waited for a moment, the
-// time such a rename may take); the file then named is the one to read.
-// Between tries the file is not kept open, so that it can be replaced.
-// False, with the message written, when it cannot be had.
-bool OpenIni(RunState& run, const std::string& path, const std::string& work_name,
-             MergeFiles& files) {
-  const bool wait_for_work_file = !ReplacesOpenFiles() && !SameFile(path, work_name);
-  int work_file_seen = 0;
-  for (int tries = 0;; ++tries) {
-    files.ini = OpenFile(path, "r+");
-    if (!files.ini) {
-      ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-      return false;
-    }
-    // The work file is looked for before the name: once it is gone, a file
-    // that is still named was not replaced after this open.
-    if (TryLockFile(files.ini) &&
-        (!wait_for_work_file || !CanAccess(work_name, 0) || ++work_file_seen > kWorkFileTries) &&
-        StillNamed(files.ini, path)) {
-      return true;
-    }
-    Abandon(files);
-    if (tries == kLockTries) {
-      ShowFailure(run, "ERROR: " + UpperText(path) + " IN USE BY ANOTHER PROGRAM\n");
-      return false;
-    }
-    Pause(kLockStepMs);
-  }
-}
-
-// The new text takes the INI file's name, the lock held to the end where
-// the host replaces a file that is open. Windows does not: the lock goes
-// first (the work file still keeps other merges waiting), and another
-// installer may have the file open a moment to try the lock, so it is tried
-// a few times.
-bool ReplaceIni(MergeFiles& files, const std::string& tmp, const std::string& ini) {
-  if (ReplaceFile(tmp, ini)) return true;
-  PlatformFile* locked = files.ini;
-  files.ini = nullptr;
-  if (locked) CloseFile(locked);
-  for (int tries = 0; tries < kWorkFileTries; ++tries) {
-    if (ReplaceFile(tmp, ini)) return true;
-    Pause(kLockStepMs);
-  }
-  return false;
-}
-
 // Whether the association text went into the file, and why not: a fresh
 // WIN.INI may have no [Extensions] section at all.
 std::string AssociationFate(const MergeFiles& files) {
@@ -404,11 +329,11 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
 
   const std::string base = BaseName(path);
   const std::string work_name = base + ".tmp";
-  if (!OpenIni(run, path, work_name, files)) return kSectionStop;
+  if (!OpenMergeIni(run, path, work_name, files)) return kSectionStop;
   // The work file would replace the INI file itself when line 1 names it.
   if (!SameFile(path, work_name)) files.work = CreateWorkFile(work_name);
   if (!files.work) {
-    Abandon(files);
+    AbandonMerge(files);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
@@ -425,55 +350,21 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   // A read error is not the end of the INI file: a short copy must not
   // replace it.
   if (FileFailed(files.ini)) {
-    Abandon(files);
+    AbandonMerge(files);
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
-  if (files.failed) return Refuse(run, files, work_name);
+  if (files.failed) return RefuseMerge(run, files, work_name);
   bool closed = CloseFile(files.work);
   files.work = nullptr;
-  if (!closed) return Refuse(run, files, work_name);
+  if (!closed) return RefuseMerge(run, files, work_name);
 
-  // The rotation never leaves a moment without base name + ".INI" or
-  // without the previous backup: the previous file gets a second name,
-  // which replaces the backup in one step, then the new text replaces the
-  // INI file in one step (a host without second names renames the INI file
-  // onto the backup instead). The INI file stays open, and locked, until
-  // then. A backup that cannot be made stops the run with the INI file
-  // unchanged and no work file left; without an INI file the new text only
-  // takes the free name.
+  bool backed_up = true;
+  if (RotateMerge(run, files, base, backed_up) != kSectionDone) return kSectionStop;
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
-  const std::string tmp = base + ".TMP";
-  const std::string aside = base + ".~BK";
-  bool backed_up = true;
-  if (!CanAccess(ini, 0)) {
-    backed_up = false;
-    if (!RenameFile(tmp, ini)) return Refuse(run, files, ini);
-  } else if (CanAccess(bak, 0) && !CanAccess(bak, 2)) {
-    return Refuse(run, files, bak);  // a read-only backup is not replaced
-  } else {
-    DeleteFile(aside);  // left by a run that was ended here
-    if (LinkFile(ini, aside)) {
-      if (!ReplaceFile(aside, bak)) {
-        DeleteFile(aside);
-        return Refuse(run, files, bak);
-      }
-    } else if (!ReplaceFile(ini, bak)) {
-      return Refuse(run, files, bak);
-    }
-    if (!ReplaceIni(files, tmp, ini)) {
-      if (!CanAccess(ini, 0)) RenameFile(bak, ini);
-      return Refuse(run, files, ini);
-    }
-  }
-  ReleaseWorkFile();
-  SyncFolder(ini);
-  PlatformFile* locked = files.ini;
-  files.ini = nullptr;
-  if (locked) CloseFile(locked);
   LogMerge(run, files, path, association, bak, backed_up);
   RegisterMergedAssociation(run, ini, association, kVlq);
   return kSectionDone;
@@ -493,7 +384,7 @@ int RunMergeSection(RunState& run, const Section& section) {
     // Out of memory part way: both files closed, and the work file, when
     // this section made it, removed; WIN.INI is as it was or wholly new.
     UseMemoryReserve();
-    Abandon(files);
+    AbandonMerge(files);
     return kSectionNoMemory;
   }
 }
