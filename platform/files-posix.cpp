@@ -117,6 +117,8 @@ bool HostStillNames(HostHandle h, const std::string& path) {
 
 bool HostReplacesOpenFiles() { return true; }
 
+bool HostInUse(const std::string&) { return false; }
+
 void HostSleep(int milliseconds) {
   struct timespec t = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {

@@ -143,6 +143,17 @@ void HostSleep(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 bool HostReplacesOpenFiles() { return false; }
 
+bool HostInUse(const std::string& path) {
+  // Asking to share nothing fails while any handle is open.
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 namespace {
 
 wchar_t g_work_path[32768];

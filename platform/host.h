@@ -110,6 +110,9 @@ void HostSleep(int milliseconds);
 // True when a file may be replaced by a rename while it is open (POSIX);
 // Windows refuses while any program has it open.
 bool HostReplacesOpenFiles();
+// True when some program has the file open, where the host can tell
+// (Windows); false where it cannot.
+bool HostInUse(const std::string& path);
 
 // The work file that every way out removes: a signal's handler and the
 // memory stop path, which may allocate nothing. Noted by its host path

@@ -10,6 +10,11 @@ void Pause(int milliseconds) { HostSleep(milliseconds); }
 
 bool ReplacesOpenFiles() { return HostReplacesOpenFiles(); }
 
+bool WorkFileInUse(const std::string& path) {
+  std::string host;
+  return ResolvePath(path, host) && HostInUse(host);
+}
+
 bool StillNamed(PlatformFile* file, const std::string& path) {
   std::string host;
   if (!file || !ResolvePath(path, host)) return false;

@@ -18,6 +18,10 @@ void Pause(int milliseconds);
 // True when the host replaces a file that is open, so that a lock on it may
 // be held until it is replaced; false on Windows.
 bool ReplacesOpenFiles();
+// True when the work file `path` is open in some program, where the host
+// can tell (Windows): it belongs to a merge that is still going on, where a
+// work file nothing has open was left by one that was ended.
+bool WorkFileInUse(const std::string& path);
 // True while `path` still names the file that `file` has open.
 bool StillNamed(PlatformFile* file, const std::string& path);
 

@@ -357,9 +357,6 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) return RefuseMerge(run, files, work_name);
-  bool closed = CloseFile(files.work);
-  files.work = nullptr;
-  if (!closed) return RefuseMerge(run, files, work_name);
 
   bool backed_up = true;
   if (RotateMerge(run, files, base, backed_up) != kSectionDone) return kSectionStop;

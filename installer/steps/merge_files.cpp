@@ -8,10 +8,11 @@
 namespace {
 
 // How long a merge waits for another program's merge of the same file, in
-// tries a step apart, and for a work file whose merge has let go of the lock.
+// tries a step apart, and for a work file whose merge has let go of the lock
+// (on Windows) to be renamed.
 const int kLockStepMs = 20;
 const int kLockTries = 30000 / kLockStepMs;
-const int kWorkFileTries = 200 / kLockStepMs;
+const int kWorkFileTries = 2000 / kLockStepMs;
 
 // The new text takes the INI file's name, the lock held to the end where
 // the host replaces a file that is open. Windows does not: the lock goes
@@ -54,14 +55,14 @@ int RefuseMerge(RunState& run, MergeFiles& files, const std::string& name) {
 
 // Opens the INI file as `files.ini` for this merge alone. Another installer
 // merging it holds it locked until its new text has replaced it (on
-// Windows, which replaces no file that is open, until its work file is all
-// that is left to rename: there a work file is waited for a moment, the
-// time such a rename may take); the file then named is the one to read.
-// Between tries the file is not kept open, so that it can be replaced.
-// False, with the message written, when it cannot be had.
+// Windows, which replaces no file that is open, until its work file, still
+// open, is all that is left to rename: that is waited for too); the file
+// then named is the one to read. Between tries the file is not kept open,
+// so that it can be replaced. False, with the message written, when it
+// cannot be had.
 bool OpenMergeIni(RunState& run, const std::string& path, const std::string& work_name,
                   MergeFiles& files) {
-  const bool wait_for_work_file = !ReplacesOpenFiles() && !SameFile(path, work_name);
+  const bool look_at_work_file = !ReplacesOpenFiles() && !SameFile(path, work_name);
   int work_file_seen = 0;
   for (int tries = 0;; ++tries) {
     files.ini = OpenFile(path, "r+");
@@ -72,7 +73,7 @@ bool OpenMergeIni(RunState& run, const std::string& path, const std::string& wor
     // The work file is looked for before the name: once it is gone, a file
     // that is still named was not replaced after this open.
     if (TryLockFile(files.ini) &&
-        (!wait_for_work_file || !CanAccess(work_name, 0) || ++work_file_seen > kWorkFileTries) &&
+        (!look_at_work_file || !WorkFileInUse(work_name) || ++work_file_seen > kWorkFileTries) &&
         StillNamed(files.ini, path)) {
       return true;
     }
@@ -89,9 +90,10 @@ bool OpenMergeIni(RunState& run, const std::string& path, const std::string& wor
 // the previous backup: the previous file gets a second name, which replaces
 // the backup in one step, then the new text replaces the INI file in one
 // step (a host without second names renames the INI file onto the backup
-// instead). The INI file stays open, and locked, until then. A backup that
-// cannot be made stops the run with the INI file unchanged and no work file
-// left; without an INI file the new text only takes the free name.
+// instead). The INI file stays open, and locked, until then, and so does
+// the work file until it has its name. A backup that cannot be made stops
+// the run with the INI file unchanged and no work file left; without an INI
+// file the new text only takes the free name.
 int RotateMerge(RunState& run, MergeFiles& files, const std::string& base, bool& backed_up) {
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
@@ -120,8 +122,11 @@ int RotateMerge(RunState& run, MergeFiles& files, const std::string& base, bool&
   }
   ReleaseWorkFile();
   SyncFolder(ini);
+  // Both are on the disk already: closing them changes nothing there.
+  PlatformFile* work = files.work;
   PlatformFile* locked = files.ini;
-  files.ini = nullptr;
+  files.work = files.ini = nullptr;
+  if (work) CloseFile(work);
   if (locked) CloseFile(locked);
   return kSectionDone;
 }

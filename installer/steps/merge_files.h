@@ -21,9 +21,10 @@ void AbandonMerge(MergeFiles& files);
 // AbandonMerge, then "ERROR: NAME NOT CREATED": kSectionStop.
 int RefuseMerge(RunState& run, MergeFiles& files, const std::string& name);
 
-// The closed work file base + ".TMP" becomes base + ".INI", the previous INI
-// file base + ".BAK" (`backed_up` false when there was none), and the INI
-// file is closed: kSectionDone, or kSectionStop with the message written.
+// The work file base + ".TMP", whole on the disk, becomes base + ".INI", the
+// previous INI file base + ".BAK" (`backed_up` false when there was none),
+// and both files are closed: kSectionDone, or kSectionStop with the message
+// written.
 int RotateMerge(RunState& run, MergeFiles& files, const std::string& base, bool& backed_up);
 
 #endif
