@@ -24,8 +24,13 @@ int RunMergeSection(RunState& run, const Section& section);
 struct MergeFiles {
   PlatformFile* ini = nullptr;
   PlatformFile* work = nullptr;
-  std::vector<std::string> erase;   // upper-cased names of sections to leave out
-  std::vector<std::string> erased;  // the headers of the sections left out, for the log
+  std::vector<std::string> erase;  // upper-cased names of sections to leave out
+  // What was left out, for the log and only with one: how many sections,
+  // and the first few headers, each cut short.
+  bool record = false;
+  long long erased_count = 0;
+  std::vector<std::string> erased;
+  bool extensions_erased = false;  // an [EXTENSIONS] section was among them
   std::string out;                  // bytes for the work file not yet handed to it
   // INI bytes [run_begin, run_end) that go to the work file as they are,
   // after `out` (only one of the two waits at a time).
@@ -47,6 +52,11 @@ int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int firs
 int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section);
 
 // --- The rules for single lines, for the steps above and their tests -------
+
+// The log's account of what was erased: "none", the headers, or the first
+// of them and how many more ("[Old1], [Old2], [Old3], [Old4], [Old5] and
+// 4,091 more").
+std::string ErasedText(const std::vector<std::string>& shown, long long count);
 
 // The expanded path of line 1 up to its first '.' or line feed; dots at the
 // very start are passed over ("..\WIN.INI" gives "..\WIN").
