@@ -42,12 +42,14 @@ void FreshLine() {
 }
 
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
-// window ends the program: the console's mode goes back first. An
-// interruption ends with the status Windows gives a console program ended by
-// Ctrl-C, so that a calling script sees it (Wine hands its low byte, 58, to
-// the shell); the system's own handler would end some hosts with 0.
+// window ends the program: the console's mode goes back first, and no work
+// file stays behind. An interruption ends with the status Windows gives a
+// console program ended by Ctrl-C, so that a calling script sees it (Wine
+// hands its low byte, 58, to the shell); the system's own handler would end
+// some hosts with 0.
 BOOL WINAPI OnControl(DWORD event) {
   RestoreMode();
+  HostRemoveWorkFile();
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   FreshLine();
   ExitProcess(STATUS_CONTROL_C_EXIT);
