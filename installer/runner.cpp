@@ -2,97 +2,33 @@
 
 #include <new>
 
-#include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/loader.h"
 #include "installer/engine/messages.h"
 #include "installer/engine/run_log.h"
-#include "installer/steps/ask_path.h"
-#include "installer/steps/checks.h"
 #include "installer/steps/dos_section.h"
 #include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
-#include "platform/console.h"
+#include "installer/steps/walks.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
 
 namespace {
 
-char FirstChar(const std::string& line) { return line.empty() ? '\0' : line[0]; }
-
-// Lines that [QUESTIONS] and [CONFIRM] sections treat alike: display
-// lines, comments and key waits. 1 when the line was one of them, 0 when
-// the run must stop, -1 when it is of another kind.
-int CommonLine(RunState& run, const std::string& line) {
-  switch (FirstChar(line)) {
-    case '"':
-      run.work = line;
-      ShowStr(run, run.work);
-      return 1;
-    case ';': return 1;
-    case '?': run.work = line; return GetAnswer(run, run.work) ? 1 : 0;
-    default: return -1;
+// The step that carries out a section of each kind.
+int RunSection(RunState& run, const Section& section) {
+  switch (section.type) {
+    case SectionKind::kQuestions: return QuestionWalk(run, section);
+    case SectionKind::kConfirm: return ConfirmWalk(run, section);
+    case SectionKind::kDos: return RunDosSection(run, section);
+    case SectionKind::kMerge: return RunMergeSection(run, section);
+    case SectionKind::kFatal: return FatalWalk(run, section);
+    case SectionKind::kSeparator:
+    case SectionKind::kUnknown: break;
   }
-}
-
-int QuestionWalk(RunState& run, const Section& section) {
-  ClearScreen();
-  const int end = section.last;
-  for (int n = section.first; n <= end; ++n) {
-    run.line = n;
-    const std::string& line = LineText(run, n);
-    int common = CommonLine(run, line);
-    if (common == 0) return kSectionStop;
-    if (common == 1) continue;
-    if (FirstChar(line) == '%') {
-      int r = AskPath(run, n);
-      if (r < 0) return kSectionNoMemory;
-      if (r == 0) return kSectionStop;
-      ++n;  // the default line belongs to the question
-      continue;
-    }
-    // After a go-to the rest of the section is still walked.
-    run.work = line;
-    if (TryAnswer(run, run.work) == kAnswerStop) return kSectionStop;
-  }
-  return kSectionDone;
-}
-
-int ConfirmWalk(RunState& run, const Section& section) {
-  ClearScreen();
-  const int end = section.last;
-  for (int n = section.first; n <= end; ++n) {
-    run.line = n;
-    const std::string& line = LineText(run, n);
-    int common = CommonLine(run, line);
-    if (common == 0) return kSectionStop;
-    if (common == 1) continue;
-    if (FirstChar(line) == '&' || FirstChar(line) == '@') {
-      CheckLine(run, line);
-      continue;
-    }
-    run.work = line;
-    int r = TryAnswer(run, run.work);
-    if (r == kAnswerStop) return kSectionStop;
-    if (r == kAnswerGoTo) return kSectionDone;  // the section ends at once
-  }
-  return kSectionDone;
-}
-
-int FatalWalk(RunState& run, const Section& section) {
-  for (int n = section.first; n <= section.last; ++n) {
-    run.line = n;
-    const std::string& line = LineText(run, n);
-    char c = FirstChar(line);
-    if (c == '"') {
-      run.work = line;
-      ShowStr(run, run.work);
-    } else if (c != ';') {
-      ShowFatalLineBox(run);
-      return kSectionStop;
-    }
-  }
-  return kSectionDone;
+  ShowUnknownKindBox(run);
+  run.failure_line = section.file_line;
+  return kSectionStop;
 }
 
 // Visits the sections from the cursor on until the run must stop: the end
@@ -102,7 +38,7 @@ int FatalWalk(RunState& run, const Section& section) {
 int RunSections(RunState& run) {
   int first_separator = 0;
   while (first_separator <= run.last_section &&
-         run.sections[static_cast<std::size_t>(first_separator)].kind != 0) {
+         run.sections[static_cast<std::size_t>(first_separator)].type != SectionKind::kSeparator) {
     ++first_separator;
   }
   for (;;) {
@@ -110,10 +46,9 @@ int RunSections(RunState& run) {
     if (run.sections_left == 0) return kSectionDone;
     if (run.sections_left > 0) --run.sections_left;
     const Section section = run.sections[static_cast<std::size_t>(run.cursor)];
-    int kind = section.kind;
-    if (kind == 0) return kSectionDone;  // the separator before [FATALERROR]
-    if (kind >= 'a' && kind <= 'z') kind = kind - 'a' + 'A';
-    if (kind == 'F') {
+    // The separator before [FATALERROR] ends the normal flow.
+    if (section.type == SectionKind::kSeparator) return kSectionDone;
+    if (section.type == SectionKind::kFatal) {
       run.fatal_section = run.cursor;
     } else if (run.cursor < first_separator) {
       run.fatal_section = -1;  // back in the normal flow
@@ -121,18 +56,7 @@ int RunSections(RunState& run) {
     run.line = -1;
     LogLine(run,
             "line " + std::to_string(section.file_line) + ": section " + Quoted(section.header));
-    int result;
-    switch (kind) {
-      case 'C': result = ConfirmWalk(run, section); break;
-      case 'D': result = RunDosSection(run, section); break;
-      case 'F': result = FatalWalk(run, section); break;
-      case 'M': result = RunMergeSection(run, section); break;
-      case 'Q': result = QuestionWalk(run, section); break;
-      default:
-        ShowUnknownKindBox(run);
-        run.failure_line = section.file_line;
-        return kSectionStop;
-    }
+    const int result = RunSection(run, section);
     if (result != kSectionDone) return result;
     ++run.cursor;
   }

@@ -17,42 +17,13 @@ namespace {
 // line of the next one, which also runs there.
 void ClassifySection(const RunState& run, int s, ScriptFacts& facts) {
   const Section& section = run.sections[static_cast<std::size_t>(s)];
-  const char kind = KindOf(section);
-  for (int n = section.first; n <= section.last; ++n) {
-    const std::size_t i = static_cast<std::size_t>(n);
+  const std::vector<LineKind> kinds =
+      SectionLineKinds(section.type, run.lines, section.first, section.last);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(section.first) + k;
+    if (i >= facts.kind.size()) break;
     facts.section_of[i] = s;
-    const std::string& line = LineText(run, n);
-    const char c = line.empty() ? '\0' : line[0];
-    LineKind k = kAnswer;
-    if (kind == 'Q' || kind == 'C') {
-      if (c == '"') {
-        k = kDisplay;
-      } else if (c == ';') {
-        k = kComment;
-      } else if (c == '?') {
-        k = kKeyWait;
-      } else if (c == '%' && kind == 'Q') {
-        k = kQuestion;
-      } else if (c == '&' && kind == 'C') {
-        k = kExistCheck;
-      } else if (c == '@' && kind == 'C') {
-        k = kSpaceCheck;
-      }
-    } else if (kind == 'F') {
-      k = c == '"' ? kDisplay : c == ';' ? kComment : kFatalLine;
-    } else if (kind == 'D') {
-      k = c == '"' ? kDisplay : c == ';' ? kComment : kDosLine;
-    } else if (kind == 'M') {
-      k = kMergeLine;
-    } else {
-      k = kUnknownKindLine;
-    }
-    facts.kind[i] = k;
-    if (k == kQuestion && n < section.last) {
-      ++n;
-      facts.section_of[static_cast<std::size_t>(n)] = s;
-      facts.kind[static_cast<std::size_t>(n)] = kDefault;
-    }
+    facts.kind[i] = kinds[k];
   }
 }
 
@@ -122,21 +93,6 @@ const std::vector<std::string>& DiagnosticNames() {
   return kNames;
 }
 
-char KindOf(const Section& section) {
-  return section.kind > 0 && section.kind < 256 ? UpperChar(static_cast<char>(section.kind)) : 0;
-}
-
-std::string KindName(char kind) {
-  switch (kind) {
-    case 'Q': return "[QUESTIONS]";
-    case 'C': return "[CONFIRM]";
-    case 'D': return "[DOS]";
-    case 'M': return "[MERGE]";
-    case 'F': return "[FATALERROR]";
-    default: return "unknown";
-  }
-}
-
 int LabelIndex(const RunState& run, const std::string& label) {
   const std::string wanted = UpperText(label);
   for (int i = 0; i <= run.last_section; ++i) {
@@ -183,11 +139,11 @@ void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error
 ScriptFacts GatherFacts(const RunState& run) {
   ScriptFacts facts;
   facts.section_of.assign(run.lines.size(), -1);
-  facts.kind.assign(run.lines.size(), kOutside);
+  facts.kind.assign(run.lines.size(), LineKind::kOutside);
   facts.first_section_line = static_cast<int>(run.lines.size());
   for (int s = 0; s <= run.last_section; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind == 0) continue;
+    if (section.type == SectionKind::kSeparator) continue;
     facts.first_section_line = std::min(facts.first_section_line, section.first);
     ClassifySection(run, s, facts);
   }
@@ -195,21 +151,21 @@ ScriptFacts GatherFacts(const RunState& run) {
     const std::string& line = run.lines[i];
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
-      case kQuestion: {
+      case LineKind::kQuestion: {
         std::size_t at = line.find_first_not_of("%:");
         if (at != std::string::npos) {
           facts.asked.insert(FoldName(static_cast<unsigned char>(line[at])));
         }
         break;
       }
-      case kKeyWait: {
+      case LineKind::kKeyWait: {
         std::size_t space = line.rfind(' ');
         if (space != std::string::npos && space + 1 < line.size()) {
           facts.defaults.insert(static_cast<unsigned char>(line[space + 1]));
         }
         break;
       }
-      case kAnswer: {
+      case LineKind::kAnswer: {
         if (!AnswerShaped(line)) break;
         facts.answer_keys.insert(AnswerKey(line));
         std::string label;
@@ -218,7 +174,7 @@ ScriptFacts GatherFacts(const RunState& run) {
         }
         break;
       }
-      case kDosLine: {
+      case LineKind::kDosLine: {
         // ONERROR lines arm the go-to from their first G on.
         std::string upper = UpperText(line);
         std::size_t space = upper.find(' ');

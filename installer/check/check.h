@@ -18,23 +18,6 @@ struct Diagnostic {
   std::string text;  // UTF-8: script text in it is shown as the screen shows it
 };
 
-// What every line is, as the runner would take it.
-enum LineKind {
-  kOutside,         // before the first section: never carried out
-  kDisplay,         // '"' in any section that shows text
-  kComment,         // ';'
-  kKeyWait,         // '?' in [QUESTIONS] and [CONFIRM]
-  kQuestion,        // '%' in [QUESTIONS]
-  kDefault,         // the line after a question, in its section
-  kExistCheck,      // '&' in [CONFIRM]
-  kSpaceCheck,      // '@' in [CONFIRM]
-  kAnswer,          // any other line of [QUESTIONS] and [CONFIRM]
-  kFatalLine,       // a line a [FATALERROR] section cannot carry out
-  kDosLine,         // any line of a [DOS] section but comments and display lines
-  kMergeLine,       // any line of a [MERGE] section
-  kUnknownKindLine  // a line of a section whose kind is unknown: never runs
-};
-
 // A go-to the script can make: from an answer line or an ONERROR line.
 struct GoTo {
   int line = 0;     // its number in the line table
@@ -45,7 +28,7 @@ struct GoTo {
 // Facts gathered once and shared by the rules.
 struct ScriptFacts {
   std::vector<int> section_of;          // per line: its section, -1 before the first
-  std::vector<LineKind> kind;           // per line
+  std::vector<LineKind> kind;           // per line, as the section kinds' table tells them
   std::set<unsigned char> asked;        // variables that some question asks (folded)
   std::set<unsigned char> defaults;     // key-wait defaults, as written
   std::set<unsigned char> answer_keys;  // keys of answer lines
@@ -85,11 +68,6 @@ std::string Shown(const std::string& text);
 // The text as the expansion leaves it, but with variable references kept
 // as written: what a path in the script stands for.
 std::string Unescaped(const std::string& text);
-
-// The kind letter of a section in upper case; 0 for a separator.
-char KindOf(const Section& section);
-// The header keyword of a kind letter: "[QUESTIONS]" and so on.
-std::string KindName(char kind);
 
 // Index of the first record with this label, ignoring case; -1 for none.
 int LabelIndex(const RunState& run, const std::string& label);

@@ -18,7 +18,7 @@ std::string FirstWord(const std::string& text) {
 
 void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    if (facts.kind[i] != kDosLine || ReportedAsHeader(run.lines[i], facts.kind[i]) ||
+    if (facts.kind[i] != LineKind::kDosLine || ReportedAsHeader(run.lines[i], facts.kind[i]) ||
         Continued(run, i)) {
       continue;
     }

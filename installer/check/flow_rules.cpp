@@ -11,7 +11,7 @@ namespace {
 std::string Hint(const RunState& run, const std::string& label) {
   const std::string wanted = UpperText(label);
   for (const Section& s : run.sections) {
-    if (s.kind == 0) continue;
+    if (s.type == SectionKind::kSeparator) continue;
     std::string trimmed;
     for (char c : s.label) {
       if (c != ' ' && c != '\t') trimmed += UpperChar(c);
@@ -34,7 +34,7 @@ std::string Hint(const RunState& run, const std::string& label) {
 bool Asks(const ScriptFacts& facts, const Section& s) {
   for (int n = s.first; n <= s.last; ++n) {
     LineKind k = facts.kind[static_cast<std::size_t>(n)];
-    if (k == kKeyWait || k == kQuestion) return true;
+    if (k == LineKind::kKeyWait || k == LineKind::kQuestion) return true;
   }
   return false;
 }
@@ -48,7 +48,7 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts,
   std::vector<bool> quiet(static_cast<std::size_t>(count), false);
   for (int s = 0; s < count; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
-    quiet[static_cast<std::size_t>(s)] = section.kind != 0 && !Asks(facts, section);
+    quiet[static_cast<std::size_t>(s)] = section.type != SectionKind::kSeparator && !Asks(facts, section);
   }
   // Sections the run can reach from the first.
   std::vector<bool> reached(static_cast<std::size_t>(count), false);
@@ -128,7 +128,7 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
   std::vector<std::vector<std::pair<int, int>>> edges(static_cast<std::size_t>(count));
   for (int s = 0; s + 1 < count; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind != 0 && KindName(KindOf(section)) != "unknown") {
+    if (KindInfo(section.type)) {
       edges[static_cast<std::size_t>(s)].push_back({s + 1, -1});
     }
   }
@@ -146,7 +146,7 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
       if (target >= 0) {
         const Section& t = run.sections[static_cast<std::size_t>(target)];
         where =
-            t.kind == 0
+            t.type == SectionKind::kSeparator
                 ? "the separator before the [FATALERROR] section at line " +
                       std::to_string(run.sections[static_cast<std::size_t>(target) + 1].file_line) +
                       ", which ends the run"
@@ -167,7 +167,7 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
   }
   for (int s = 0; s < count; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (KindOf(section) != 'F' || named[static_cast<std::size_t>(s)]) continue;
+    if (section.type != SectionKind::kFatal || named[static_cast<std::size_t>(s)]) continue;
     out.push_back(
         {section.file_line, false, "unreachable-fatal",
          section.label.empty()

@@ -64,15 +64,15 @@ bool PlainWord(const std::string& inner) {
 // What becomes of a line of this kind that was meant as a header.
 std::string Fate(const RunState& run, const ScriptFacts& facts, int n) {
   const std::size_t i = static_cast<std::size_t>(n);
-  if (facts.kind[i] == kOutside) return "lines before the first header are never carried out";
+  if (facts.kind[i] == LineKind::kOutside) return "lines before the first header are never carried out";
   const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[i])];
-  std::string where = "it is a line of the " + KindName(KindOf(s)) + " section of line " +
+  std::string where = "it is a line of the " + KindName(s.type) + " section of line " +
                       std::to_string(s.file_line);
   switch (facts.kind[i]) {
-    case kAnswer: return where + ", an answer line that never matches";
-    case kDosLine: return where + ", run as a command";
-    case kFatalLine: return where + ", which stops the run with the fatal error box there";
-    case kMergeLine: return where + ", which the merge takes by its position";
+    case LineKind::kAnswer: return where + ", an answer line that never matches";
+    case LineKind::kDosLine: return where + ", run as a command";
+    case LineKind::kFatalLine: return where + ", which stops the run with the fatal error box there";
+    case LineKind::kMergeLine: return where + ", which the merge takes by its position";
     default: return where;
   }
 }
@@ -81,7 +81,7 @@ void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
   std::map<std::string, int> first_with;  // label, upper-cased: its first header line
   for (int s = 0; s <= run.last_section; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind == 0) continue;
+    if (section.type == SectionKind::kSeparator) continue;
     Diagnostic d;
     d.line = section.file_line;
     const std::string& label = section.label;
@@ -120,9 +120,9 @@ void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
 bool ReportedAsHeader(const std::string& line, LineKind kind) {
   std::size_t at;
   std::string inner, rest;
-  if (kind == kDefault || !Bracketed(line, at, inner, rest)) return false;
+  if (kind == LineKind::kDefault || !Bracketed(line, at, inner, rest)) return false;
   if (!MeantKind(inner).empty()) return true;
-  return at == 0 && PlainWord(inner) && kind != kMergeLine && kind != kOutside;
+  return at == 0 && PlainWord(inner) && kind != LineKind::kMergeLine && kind != LineKind::kOutside;
 }
 
 void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
@@ -143,7 +143,7 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
     const int n = static_cast<int>(i);
     std::size_t at;
     std::string inner, rest;
-    if (facts.kind[i] == kDefault || !Bracketed(line, at, inner, rest)) continue;
+    if (facts.kind[i] == LineKind::kDefault || !Bracketed(line, at, inner, rest)) continue;
     const std::string meant = MeantKind(inner);
     if (!meant.empty()) {
       std::string why = at > 0 ? "a header starts in column 1"
@@ -151,9 +151,9 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
       Report(out, run, n, true, "not-a-header",
              Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
                  "): " + Fate(run, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
-    } else if (at == 0 && PlainWord(inner) && facts.kind[i] != kMergeLine &&
-               facts.kind[i] != kOutside) {
-      const bool harmful = facts.kind[i] == kDosLine || facts.kind[i] == kFatalLine;
+    } else if (at == 0 && PlainWord(inner) && facts.kind[i] != LineKind::kMergeLine &&
+               facts.kind[i] != LineKind::kOutside) {
+      const bool harmful = facts.kind[i] == LineKind::kDosLine || facts.kind[i] == LineKind::kFatalLine;
       Report(out, run, n, harmful, "unknown-section",
              Shown(line) +
                  " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
@@ -164,7 +164,7 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
   }
   for (int s = 0; s <= run.last_section; ++s) {
     const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind == 0 || KindName(KindOf(section)) != "unknown") continue;
+    if (section.type != SectionKind::kUnknown) continue;
     std::string fixed = section.header.substr(section.header.find_first_not_of(']'));
     Diagnostic d{section.file_line, true, "unknown-kind",
                  "the header " + Shown(section.header) +

@@ -108,7 +108,7 @@ void CheckEraseAndAdd(const RunState& run, const Section& s, std::vector<Diagnos
 void CheckMergeSections(const RunState& run, const ScriptFacts&, std::vector<Diagnostic>& out) {
   for (int i = 0; i <= run.last_section; ++i) {
     const Section& s = run.sections[static_cast<std::size_t>(i)];
-    if (KindOf(s) != 'M') continue;
+    if (s.type != SectionKind::kMerge) continue;
     CheckPositions(run, s, out);
     CheckEraseAndAdd(run, s, out);
   }

@@ -246,15 +246,16 @@ void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
     const int n = static_cast<int>(i);
     const std::string& line = run.lines[i];
     const int s = facts.section_of[i];
-    const char kind = s < 0 ? 0 : KindOf(run.sections[static_cast<std::size_t>(s)]);
+    const SectionKind kind =
+        s < 0 ? SectionKind::kSeparator : run.sections[static_cast<std::size_t>(s)].type;
     // A line that looks like a header is reported as one.
     if (ReportedAsHeader(line, facts.kind[i]) || Continued(run, i)) continue;
     switch (facts.kind[i]) {
-      case kKeyWait: CheckKeyWait(run, facts, n, out); break;
-      case kQuestion: CheckQuestion(run, facts, n, out); break;
-      case kExistCheck: CheckExistence(run, facts, n, out); break;
-      case kSpaceCheck: CheckSpace(run, n, out); break;
-      case kFatalLine:
+      case LineKind::kKeyWait: CheckKeyWait(run, facts, n, out); break;
+      case LineKind::kQuestion: CheckQuestion(run, facts, n, out); break;
+      case LineKind::kExistCheck: CheckExistence(run, facts, n, out); break;
+      case LineKind::kSpaceCheck: CheckSpace(run, n, out); break;
+      case LineKind::kFatalLine:
         Report(out, run, n, true, "fatal-line",
                std::string(Blank(line[0]) ? "the line starts with a blank: " : "") +
                    "a [FATALERROR] section carries out only display lines ('\"') and comments "
@@ -262,17 +263,17 @@ void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
                    "the fatal error case.\"" +
                    (Blank(line[0]) ? "; remove the blanks" : "; make it a display line"));
         break;
-      case kAnswer:
+      case LineKind::kAnswer:
         if (AllBlank(line)) {
           Report(out, run, n, false, "blank-line",
                  "the line holds only blanks, which is not an empty line: it is an answer line "
                  "without a key and does nothing; remove the blanks");
-        } else if (line[0] == '%' && kind == 'C') {
+        } else if (line[0] == '%' && kind == SectionKind::kConfirm) {
           Report(out, run, n, true, "wrong-section",
                  "directory questions are asked in [QUESTIONS] sections only: in a [CONFIRM] "
                  "section this is an answer line and nothing is asked; move the question and its "
                  "default into a [QUESTIONS] section");
-        } else if ((line[0] == '&' || line[0] == '@') && kind == 'Q') {
+        } else if ((line[0] == '&' || line[0] == '@') && kind == SectionKind::kQuestions) {
           Report(out, run, n, true, "wrong-section",
                  "checks run in [CONFIRM] sections only: in a [QUESTIONS] section this is an "
                  "answer line and nothing is checked; move the check into a [CONFIRM] section");

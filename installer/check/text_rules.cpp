@@ -69,17 +69,17 @@ std::string Utf8Run(const std::string& line) {
 std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
   const std::string& line = LineText(run, n);
   switch (facts.kind[static_cast<std::size_t>(n)]) {
-    case kDisplay:
-    case kDefault:
-    case kSpaceCheck:
-    case kDosLine: return line;
-    case kExistCheck: return line.size() > 2 ? line.substr(2) : std::string();
-    case kQuestion: {
+    case LineKind::kDisplay:
+    case LineKind::kDefault:
+    case LineKind::kSpaceCheck:
+    case LineKind::kDosLine: return line;
+    case LineKind::kExistCheck: return line.size() > 2 ? line.substr(2) : std::string();
+    case LineKind::kQuestion: {
       std::size_t colon = line.find(':');
       return colon == std::string::npos || colon + 2 >= line.size() ? std::string()
                                                                     : line.substr(colon + 2);
     }
-    case kMergeLine: {
+    case LineKind::kMergeLine: {
       const Section& s =
           run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
       if (n < s.first + 2) return line;
@@ -130,7 +130,7 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
   int mention = -1, question_a = -1, question_b = -1;
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const int n = static_cast<int>(i);
-    if (facts.kind[i] == kQuestion) {
+    if (facts.kind[i] == LineKind::kQuestion) {
       std::size_t at = run.lines[i].find_first_not_of("%:");
       unsigned char name =
           at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
@@ -154,7 +154,7 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
         }
       }
     }
-    if (mention < 0 && facts.kind[i] != kOutside && facts.kind[i] != kComment &&
+    if (mention < 0 && facts.kind[i] != LineKind::kOutside && facts.kind[i] != LineKind::kComment &&
         UpperText(run.lines[i]).find("LHARC") != std::string::npos) {
       mention = n;
     }
@@ -188,7 +188,7 @@ void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
                  " characters long: DOS editors and the format's 80-character work buffer hold "
                  "79 (this installer takes it whole); keep lines to 79 characters");
     }
-    if (facts.kind[i] == kOutside || facts.kind[i] == kComment) continue;
+    if (facts.kind[i] == LineKind::kOutside || facts.kind[i] == LineKind::kComment) continue;
     const std::string utf8 = utf8_script ? Utf8Run(line) : std::string();
     if (!utf8.empty() && !(i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)) {
       Report(out, run, n, false, "utf8",

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const kKeywords[] = {"[QUESTIONS", "[DOS", "[CONFIRM", "[MERGE", "[FATALERROR"};
-
 // A script file given by its host path, read as a DOS text file is: CR LF
 // is one line feed, a Ctrl-Z ends the text, a line is cut after `limit` - 1
 // characters.
@@ -100,6 +98,7 @@ int LoadLines(RunState& run, ReadLine read) {
     }
     Section s;
     s.kind = static_cast<unsigned char>(line[1]);  // a header is never shorter than "[DOS"
+    s.type = KindOfLetter(s.kind);
     std::size_t colon = line.rfind(':');
     if (colon != std::string::npos) s.label = line.substr(colon + 1, kMaxLabel);
     s.first = b;
@@ -129,13 +128,9 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   std::size_t end = line.find(']', start);
   std::string key =
       UpperText(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  for (const char* keyword : kKeywords) {
-    if (key == keyword) {
-      fatal = key == "[FATALERROR";
-      return true;
-    }
-  }
-  return false;
+  const SectionKind kind = KindOfKeyword(key);
+  fatal = kind == SectionKind::kFatal;
+  return kind != SectionKind::kUnknown;
 }
 
 int LoadInfo(RunState& run, const std::string& directory) {

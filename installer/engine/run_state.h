@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "installer/engine/section_kinds.h"
+
 // Table sizes of the script format.
 const int kMaxLines = 2000;
 const int kMaxSections = 4000;
@@ -23,10 +25,13 @@ const std::size_t kMaxScriptLine = 255;
 struct Section {
   Section() = default;
   Section(std::string label_, int kind_, int first_, int last_)
-      : label(std::move(label_)), kind(kind_), first(first_), last(last_) {}
+      : label(std::move(label_)), kind(kind_), type(KindOfLetter(kind_)), first(first_),
+        last(last_) {}
 
   std::string label;
-  int kind = 0;   // the kind letter as written: Q, D, C, M or F
+  int kind = 0;  // the kind letter as written: Q, D, C, M or F
+  // The kind, folded once when the header was read.
+  SectionKind type = SectionKind::kSeparator;
   int first = 0;  // first line number
   int last = -1;  // last line number; first - 1 when empty
   // Where the header stands in the file (from 1) and how it was written,

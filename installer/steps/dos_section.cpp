@@ -48,9 +48,10 @@ int RunDosSection(RunState& run, const Section& section) {
   for (int n = section.first; n <= end; ++n) {
     run.line = n;
     const std::string& line = LineText(run, n);
-    if (!line.empty() && line[0] == ';') continue;
+    const LineKind kind = LineKindIn(SectionKind::kDos, line);
+    if (kind == LineKind::kComment) continue;
     run.work = line;
-    if (!run.work.empty() && run.work[0] == '"') {
+    if (kind == LineKind::kDisplay) {
       ShowStr(run, run.work);
       continue;
     }
