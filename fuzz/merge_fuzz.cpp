@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "installer/runner.h"
+#include "platform/ascii_case.h"
 #include "platform/console.h"
 
 namespace {
@@ -42,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // DOS names: the files are found whatever their case on the host.
   std::string bak, work;
   for (const std::string& e : EntriesBelow(c)) {
-    std::string upper = e;
-    for (char& ch : upper) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+    const std::string upper = UpperText(e);
     if (upper == "WIN.BAK") bak = c + "/" + e;
     if (upper == "WIN.TMP") work = e;
   }

@@ -11,6 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "installer/runner.h"
+#include "platform/ascii_case.h"
 #include "platform/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -46,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   for (const std::string& e : EntriesBelow(c)) {
-    std::string upper = e;
-    for (char& ch : upper) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+    const std::string upper = UpperText(e);
     if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".TMP") == 0 &&
         !std::filesystem::is_directory(c + "/" + e)) {
       Finding("work file left: " + e);

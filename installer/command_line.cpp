@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/ascii_case.h"
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   bool options_done = false;
@@ -68,8 +70,7 @@ std::string LogConflict(const CommandLine& cl) {
     same = fs::equivalent(cl.log, cl.script, ec);
   } else {
     std::string name = fs::path(cl.log).filename().string();
-    for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    same = name == "install.inf";
+    same = LowerText(name) == "install.inf";
   }
   return same ? "the log '" + cl.log + "' would overwrite the script" : std::string();
 }

@@ -7,17 +7,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/host.h"
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The form two names are compared in: code page 437, ASCII upper case.
 std::string Folded(std::string name) {
-  for (char& c : name) c = Upper(c);
+  for (char& c : name) c = UpperChar(c);
   return name;
 }
 

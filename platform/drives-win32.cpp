@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/host.h"
 #include "platform/wide-win32.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Writable for us: the read-only attribute is not set and the system lets
 // this process open the file for writing (a file another user owns, or
@@ -98,7 +98,7 @@ std::string HostJoin(const std::string& dir, const std::string& name) {
 bool HostInside(const std::string& root, const std::string& path) {
   if (path.size() < root.size()) return false;
   for (std::size_t i = 0; i < root.size(); ++i) {
-    if (Upper(root[i]) != Upper(path[i]) && !(IsSeparator(root[i]) && IsSeparator(path[i]))) {
+    if (UpperChar(root[i]) != UpperChar(path[i]) && !(IsSeparator(root[i]) && IsSeparator(path[i]))) {
       return false;
     }
   }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_names.h"
 #include "platform/host.h"
 
@@ -28,7 +29,6 @@ std::vector<char> g_drive_order;  // letters in the order they were listed
 char g_current = 'C';
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string JoinNames(const std::string& root, const std::vector<std::string>& parts,
                       std::size_t count) {
@@ -49,7 +49,7 @@ bool ParseDrives(const std::string& all, const std::string& cwd, std::string& er
       error = "DOS_DRIVES: cannot read the entry '" + entry + "' (expected LETTER=DIRECTORY)";
       return false;
     }
-    char letter = Upper(entry[0]);
+    char letter = UpperChar(entry[0]);
     std::string real = HostRealPath(HostAbsolute(cwd, entry.substr(2)));
     if (real.empty() || !HostLook(real).directory) {
       error = "DOS_DRIVES: the entry '" + entry + "' names no directory";
@@ -135,7 +135,7 @@ char CurrentDrive() {
   if (HostHasDriveLetters()) {
     // The drive of the working directory; C: for one without a letter.
     std::string cwd = HostWorkingDirectory();
-    return cwd.size() >= 2 && cwd[1] == ':' && IsLetter(cwd[0]) ? Upper(cwd[0]) : 'C';
+    return cwd.size() >= 2 && cwd[1] == ':' && IsLetter(cwd[0]) ? UpperChar(cwd[0]) : 'C';
   }
   return g_current;
 }
@@ -152,7 +152,7 @@ bool Walk(const std::string& path, std::string& host, std::string* parent = null
   std::size_t pos = 0;
   if (path.size() >= 2 && path[1] == ':') {
     if (!IsLetter(path[0])) return false;  // a drive that is not a letter
-    letter = Upper(path[0]);
+    letter = UpperChar(path[0]);
     pos = 2;
   }
   const Drive& d = g_drives[letter - 'A'];

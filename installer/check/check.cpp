@@ -9,6 +9,8 @@
 #include "installer/engine/expand.h"
 #include "installer/engine/loader.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ask_path.h"
+#include "installer/steps/dos_section.h"
 
 namespace {
 
@@ -93,14 +95,6 @@ const std::vector<std::string>& DiagnosticNames() {
   return kNames;
 }
 
-int LabelIndex(const RunState& run, const std::string& label) {
-  const std::string wanted = UpperText(label);
-  for (int i = 0; i <= run.last_section; ++i) {
-    if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
-  }
-  return -1;
-}
-
 bool Continued(const RunState& run, std::size_t n) {
   return n > 0 && n < run.file_lines.size() && run.file_lines[n - 1] == run.file_lines[n];
 }
@@ -152,17 +146,15 @@ ScriptFacts GatherFacts(const RunState& run) {
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
       case LineKind::kQuestion: {
-        std::size_t at = line.find_first_not_of("%:");
+        std::size_t at = QuestionNameAt(line);
         if (at != std::string::npos) {
           facts.asked.insert(FoldName(static_cast<unsigned char>(line[at])));
         }
         break;
       }
       case LineKind::kKeyWait: {
-        std::size_t space = line.rfind(' ');
-        if (space != std::string::npos && space + 1 < line.size()) {
-          facts.defaults.insert(static_cast<unsigned char>(line[space + 1]));
-        }
+        const unsigned char key = KeyDefault(line);
+        if (key != 0) facts.defaults.insert(key);
         break;
       }
       case LineKind::kAnswer: {
@@ -175,13 +167,10 @@ ScriptFacts GatherFacts(const RunState& run) {
         break;
       }
       case LineKind::kDosLine: {
-        // ONERROR lines arm the go-to from their first G on.
-        std::string upper = UpperText(line);
-        std::size_t space = upper.find(' ');
-        if (upper.compare(0, 8, "ONERROR:") != 0 || space != 8) break;
-        std::size_t g = upper.find('G');
-        std::string label;
-        if (g != std::string::npos && ActionKind(upper.substr(g), label) == 'G') {
+        const std::string upper = UpperText(line);
+        std::string action, label;
+        if (DosLineKindOf(upper) == DosLineKind::kOnError && OnErrorAction(upper, action) &&
+            ActionKind(action, label) == 'G') {
           facts.gotos.push_back({n, facts.section_of[i], label});
         }
         break;

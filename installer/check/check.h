@@ -69,9 +69,6 @@ std::string Shown(const std::string& text);
 // as written: what a path in the script stands for.
 std::string Unescaped(const std::string& text);
 
-// Index of the first record with this label, ignoring case; -1 for none.
-int LabelIndex(const RunState& run, const std::string& label);
-
 // The rest of a line longer than 255 characters, which the loader stores
 // as a line of its own.
 bool Continued(const RunState& run, std::size_t n);

@@ -3,19 +3,6 @@
 #include "installer/engine/text.h"
 #include "installer/steps/dos_section.h"
 
-namespace {
-
-// The first word as the section takes it: cut at the first space after
-// its first character that is not a space.
-std::string FirstWord(const std::string& text) {
-  std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return text;
-  std::size_t space = text.find(' ', start);
-  return space == std::string::npos ? text : text.substr(0, space);
-}
-
-}  // namespace
-
 void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     if (facts.kind[i] != LineKind::kDosLine || ReportedAsHeader(run.lines[i], facts.kind[i]) ||
@@ -25,7 +12,7 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
     const int n = static_cast<int>(i);
     const std::string& line = run.lines[i];
     const std::string upper = UpperText(line);
-    const std::string word = FirstWord(upper);
+    const DosLineKind what = DosLineKindOf(upper);
     if (line[0] == ' ' || line[0] == '\t') {
       const std::size_t at = line.find_first_not_of(" \t");
       if (at == std::string::npos) {
@@ -35,7 +22,7 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
         continue;
       }
       const std::string rest = upper.substr(at);
-      if (FirstWord(rest) == "MD" || rest.compare(0, 7, "ONERROR") == 0 || rest[0] == '"') {
+      if (DosLineKindOf(rest) == DosLineKind::kMd || rest.compare(0, 7, "ONERROR") == 0 || rest[0] == '"') {
         Report(out, run, n, true, "dos-indented",
                "the line starts with a blank: MD, ONERROR and display lines are recognised in "
                "column 1 only, so this line is handed to the command processor; remove the "
@@ -47,7 +34,8 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
       }
       continue;
     }
-    if (word == "MD") {
+    std::string armed;
+    if (what == DosLineKind::kMd) {
       const std::string path = MdPath(line);
       if (path.find(';') != std::string::npos) {
         Report(out, run, n, true, "md-comment",
@@ -60,7 +48,7 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
                "folder name " +
                    Shown(UpperText(Unescaped(path))) + "; remove them");
       }
-    } else if (upper.compare(0, 7, "ONERROR") == 0 && word != "ONERROR:") {
+    } else if (upper.compare(0, 7, "ONERROR") == 0 && what != DosLineKind::kOnError) {
       std::string rest = line.substr(upper.compare(0, 8, "ONERROR:") == 0 ? 8 : 7);
       std::size_t start = rest.find_first_not_of(" :");
       Report(out, run, n, true, "onerror-space",
@@ -68,7 +56,7 @@ void CheckDosLines(const RunState& run, const ScriptFacts& facts, std::vector<Di
                  " is run as a command instead, and nothing is armed; write " +
                  Shown("ONERROR: " +
                        (start == std::string::npos ? std::string("G LABEL") : rest.substr(start))));
-    } else if (word == "ONERROR:" && upper.find('G') == std::string::npos) {
+    } else if (what == DosLineKind::kOnError && !OnErrorAction(upper, armed)) {
       Report(out, run, n, false, "onerror-no-goto",
              "an ONERROR line arms the go-to that starts at its first G, and this one has none: "
              "nothing is armed; write 'ONERROR: G LABEL'");

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "installer/check/rules.h"
+#include "installer/engine/answer.h"
 #include "installer/engine/text.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ask_path.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void CheckQuestion(const RunState& run, const ScriptFacts& facts, int n,
                    std::vector<Diagnostic>& out) {
   const std::string& line = LineText(run, n);
   std::size_t colon = line.find(':');
-  std::size_t name = line.find_first_not_of("%:");
+  std::size_t name = QuestionNameAt(line);
   if (colon == std::string::npos) {
     Report(out, run, n, false, "question-form",
            "a directory question without a colon has an empty prompt (the prompt starts two "

@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ask_path.h"
 #include "installer/steps/pif_fixup.h"
 
 namespace {
@@ -131,7 +132,7 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
   for (std::size_t i = 0; i < run.lines.size(); ++i) {
     const int n = static_cast<int>(i);
     if (facts.kind[i] == LineKind::kQuestion) {
-      std::size_t at = run.lines[i].find_first_not_of("%:");
+      std::size_t at = QuestionNameAt(run.lines[i]);
       unsigned char name =
           at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
       if (name == 'A' && question_a < 0) question_a = n;

@@ -11,15 +11,13 @@ namespace {
 
 bool EndsWord(char c) { return c == ' ' || c == ':' || c == '\n'; }
 
-// The default of a key-wait line: the character after its last space, as
-// written; 0 when there is none.
+}  // namespace
+
 unsigned char KeyDefault(const std::string& line) {
   std::size_t space = line.rfind(' ');
   if (space == std::string::npos || space + 1 == line.size()) return 0;
   return static_cast<unsigned char>(line[space + 1]);
 }
-
-}  // namespace
 
 int GetAnswer(RunState& run, const std::string& line) {
   for (;;) {
@@ -28,7 +26,7 @@ int GetAnswer(RunState& run, const std::string& line) {
       ShowEndOfInput(run);
       return 0;
     }
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (key >= 'a' && key <= 'z') key = UpperChar(static_cast<char>(key));
     if (key == 13 || key == 32) {
       run.answer = KeyDefault(line);
       LogAt(run, std::string(key == 13 ? "Enter" : "space") +
@@ -117,10 +115,20 @@ void IndexLabels(RunState& run) {
   run.labels_for = run.last_section;
 }
 
-int FindLabel(RunState& run, const std::string& label) {
-  if (run.labels_for != run.last_section) IndexLabels(run);
-  auto found = run.labels.find(UpperText(label));
-  if (found != run.labels.end()) return found->second;
-  PutText("No match label, ERROR in the spect file.\n");
+int LabelIndex(const RunState& run, const std::string& label) {
+  const std::string wanted = UpperText(label);
+  if (run.labels_for == run.last_section) {
+    auto found = run.labels.find(wanted);
+    return found != run.labels.end() ? found->second : -1;
+  }
+  for (int i = 0; i <= run.last_section; ++i) {
+    if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
+  }
   return -1;
+}
+
+int FindLabel(const RunState& run, const std::string& label) {
+  const int index = LabelIndex(run, label);
+  if (index < 0) PutText("No match label, ERROR in the spect file.\n");
+  return index;
 }

@@ -1,11 +1,10 @@
 #include "installer/engine/expand.h"
 
-#include <cctype>
-
+#include "installer/engine/text.h"
 #include "platform/console.h"
 
 unsigned char FoldName(unsigned char name) {
-  return name >= 'a' && name <= 'z' ? static_cast<unsigned char>(name - 'a' + 'A') : name;
+  return static_cast<unsigned char>(UpperChar(static_cast<char>(name)));
 }
 
 const std::string* VarValue(const RunState& run, unsigned char name) {
@@ -32,7 +31,7 @@ int ChrStr(const RunState& run, std::string& text) {
         out += '\\';
         break;
       }
-      char next = static_cast<char>(toupper(static_cast<unsigned char>(in[++i])));
+      char next = UpperChar(in[++i]);
       switch (next) {
         case 'N': out += '\n'; break;
         case 'T': out += '\t'; break;

@@ -54,11 +54,12 @@ void ChkPath(std::string& value) {
   value = result;
 }
 
+std::size_t QuestionNameAt(const std::string& line) { return line.find_first_not_of("%:"); }
+
 int AskPath(RunState& run, int line) {
   run.work = LineText(run, line);
 
-  // The name is the first character that is neither '%' nor ':'.
-  std::size_t name_at = run.work.find_first_not_of("%:");
+  std::size_t name_at = QuestionNameAt(run.work);
   bool named = name_at != std::string::npos;
   unsigned char name = named ? static_cast<unsigned char>(run.work[name_at]) : 0;
 

@@ -12,6 +12,10 @@
 // buffer cannot be allocated, 0 when the input ended (message written).
 int AskPath(RunState& run, int line);
 
+// Where the variable of a directory question stands: its first character
+// that is neither '%' nor ':'; npos when it names none.
+std::size_t QuestionNameAt(const std::string& line);
+
 // Normalises a typed directory in place: drive, upper case, 8.3 names.
 void ChkPath(std::string& value);
 

@@ -9,10 +9,6 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 
-namespace {
-
-// The text cut at the first space that follows its first non-space
-// character. Only a space cuts; a tab stays part of the word.
 std::string FirstWord(const std::string& text) {
   std::size_t start = text.find_first_not_of(' ');
   if (start == std::string::npos) return text;
@@ -20,7 +16,19 @@ std::string FirstWord(const std::string& text) {
   return space == std::string::npos ? text : text.substr(0, space);
 }
 
-}  // namespace
+DosLineKind DosLineKindOf(const std::string& upper) {
+  const std::string word = FirstWord(upper);
+  if (word == "MD") return DosLineKind::kMd;
+  if (word == "ONERROR:") return DosLineKind::kOnError;
+  return DosLineKind::kCommand;
+}
+
+bool OnErrorAction(const std::string& upper, std::string& action) {
+  std::size_t g = upper.find('G');
+  if (g == std::string::npos) return false;
+  action = upper.substr(g);
+  return true;
+}
 
 std::string MdPath(const std::string& upper) {
   std::size_t colon = upper.find(':');
@@ -60,9 +68,9 @@ int RunDosSection(RunState& run, const Section& section) {
     if (!Allocate(run)) return kSectionNoMemory;
     const std::string command = run.work;
     UpperInPlace(run.work);
-    const std::string word = FirstWord(run.work);
+    const DosLineKind what = DosLineKindOf(run.work);
 
-    if (word == "MD") {
+    if (what == DosLineKind::kMd) {
       const std::string path = MdPath(run.work);
       if (!MakeDir(path)) {
         ShowFailure(run, "Error in function MakeDir!!\n");
@@ -70,12 +78,10 @@ int RunDosSection(RunState& run, const Section& section) {
         return kSectionStop;
       }
       LogAt(run, "MD " + Quoted(path) + ": made");
-    } else if (word == "ONERROR:") {
-      // Only a go-to can be armed: the action starts at the first G. A
-      // line without one leaves the branch as it was.
-      std::size_t g = run.work.find('G');
-      if (g != std::string::npos) {
-        run.error_action = run.work.substr(g);
+    } else if (what == DosLineKind::kOnError) {
+      // Only a go-to can be armed. A line without one leaves the branch as
+      // it was.
+      if (OnErrorAction(run.work, run.error_action)) {
         run.error_armed = true;
         run.error_line = n;
         LogAt(run, "ONERROR armed: " + Quoted(run.error_action));

@@ -15,8 +15,6 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The text before the first colon (all of it without one) is `word`, in any
 // case; `rest` is then what follows the colon.
 bool Keyword(const std::string& line, const char* word, std::string& rest) {
@@ -167,7 +165,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   // The association text starts a line of its own.
   if (files.open_line && !Put(files, "\n")) return;
   std::string text = association;
-  for (char& c : text) c = Lower(c);
+  for (char& c : text) c = LowerChar(c);
   Put(files, text);
 }
 
@@ -194,7 +192,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       for (bool& m : may_start) m = true;
     } else {
       may_start[static_cast<unsigned char>(name[0])] = true;
-      may_start[static_cast<unsigned char>(Lower(name[0]))] = true;
+      may_start[static_cast<unsigned char>(LowerChar(name[0]))] = true;
     }
   }
   may_start[static_cast<unsigned char>(']')] = true;
