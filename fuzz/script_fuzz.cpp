@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string out;
   ConsoleRedirect(&out, &answers);
   RunState run;
-  run.sections_left = 200;  // a script may loop for ever without input
+  run.limits.sections_left = 200;  // a script may loop for ever without input
   int code = RunInstaller(run, "A:\\INSTALL.EXE");
   ConsoleRedirect(nullptr, nullptr);
 

@@ -36,16 +36,18 @@ int RunSection(RunState& run, const Section& section) {
 // message written (kSectionStop), or exhausted memory (kSectionNoMemory,
 // nothing written yet).
 int RunSections(RunState& run) {
+  const Script& script = *run.script;
   int first_separator = 0;
-  while (first_separator <= run.last_section &&
-         run.sections[static_cast<std::size_t>(first_separator)].type != SectionKind::kSeparator) {
+  while (first_separator <= script.last_section &&
+         script.sections[static_cast<std::size_t>(first_separator)].type !=
+             SectionKind::kSeparator) {
     ++first_separator;
   }
   for (;;) {
-    if (run.cursor > run.last_section || run.cursor < 0) return kSectionDone;
-    if (run.sections_left == 0) return kSectionDone;
-    if (run.sections_left > 0) --run.sections_left;
-    const Section section = run.sections[static_cast<std::size_t>(run.cursor)];
+    if (run.cursor > script.last_section || run.cursor < 0) return kSectionDone;
+    if (run.limits.sections_left == 0) return kSectionDone;
+    if (run.limits.sections_left > 0) --run.limits.sections_left;
+    const Section& section = script.sections[static_cast<std::size_t>(run.cursor)];
     // The separator before [FATALERROR] ends the normal flow.
     if (section.type == SectionKind::kSeparator) return kSectionDone;
     if (section.type == SectionKind::kFatal) {
@@ -65,13 +67,14 @@ int RunSections(RunState& run) {
 // How the run ended, from the last section result, for --exit-code and the
 // log's last lines.
 void NoteOutcome(RunState& run, int result) {
+  const Script& script = *run.script;
   std::string where;
   if (result == kSectionStop && run.quit && run.failure.empty()) {
     where = "a quit at line " + std::to_string(FileLine(run, run.line));
-  } else if (result == kSectionDone && run.cursor >= 0 && run.cursor <= run.last_section) {
+  } else if (result == kSectionDone && run.cursor >= 0 && run.cursor <= script.last_section) {
     const std::size_t next = static_cast<std::size_t>(run.cursor) + 1;
     where = "the separator before the [FATALERROR] section at line " +
-            std::to_string(next < run.sections.size() ? run.sections[next].file_line : 0);
+            std::to_string(next < script.sections.size() ? script.sections[next].file_line : 0);
   } else if (result == kSectionDone) {
     where = "the end of the sections";
   } else {
@@ -82,7 +85,7 @@ void NoteOutcome(RunState& run, int result) {
     return;
   }
   if (run.fatal_section >= 0) {
-    const Section& fatal = run.sections[static_cast<std::size_t>(run.fatal_section)];
+    const Section& fatal = script.sections[static_cast<std::size_t>(run.fatal_section)];
     run.outcome = kOutcomeFatal;
     LogLine(run, "end: after the [FATALERROR] section " + Quoted(fatal.label) + " at line " +
                      std::to_string(fatal.file_line) + ", at " + where);
@@ -126,7 +129,8 @@ void OutOfMemory(RunState& run, bool& shown) {
 }
 
 // The one way out once the script is loaded: the PIF fix-up, then every
-// line, record and variable released. Returns the exit code, 0.
+// variable released and the script let go (its owner releases it). Returns
+// the exit code, 0.
 int StopPath(RunState& run, bool& memory_shown) {
   int fixed;
   try {
@@ -146,11 +150,8 @@ int StopPath(RunState& run, bool& memory_shown) {
   } catch (const std::bad_alloc&) {
     OutOfMemory(run, memory_shown);
   }
-  run.lines.clear();
-  run.sections.clear();
-  run.labels.clear();
-  run.last_section = -1;
   for (std::unique_ptr<std::string>& slot : run.vars) slot.reset();
+  run.script = nullptr;
   return 0;
 }
 
@@ -165,10 +166,11 @@ std::string ProgramDirectory(const std::string& program_path) {
 namespace {
 
 // After the load: the sections, then the stop path.
-int RunLoaded(RunState& run, int loaded) {
+int RunLoaded(RunState& run, const Script& script, int loaded) {
+  run.script = &script;
   int result = loaded < 0 ? kSectionNoMemory : kSectionDone;
   try {
-    LogLine(run, "script " + run.script_name);
+    LogLine(run, "script " + script.name);
     LogLine(run, "drives " + DescribeDrives());
     if (result == kSectionDone) result = RunSections(run);
   } catch (const std::bad_alloc&) {
@@ -195,23 +197,25 @@ int StopOutOfMemory() {
 int RunInstaller(RunState& run, const std::string& program_path) {
   // Exhausted memory comes as a -1 result from the steps, or as bad_alloc
   // from the allocator; both end in the one memory screen.
+  Script script;
   int loaded;
   try {
-    loaded = LoadInfo(run, ProgramDirectory(program_path));
+    loaded = LoadInfo(script, ProgramDirectory(program_path), &run.limits);
   } catch (const std::bad_alloc&) {
     loaded = -1;
   }
   if (loaded == 0) return 255;
-  return RunLoaded(run, loaded);
+  return RunLoaded(run, script, loaded);
 }
 
-int RunScriptFile(RunState& run, const std::string& script, std::string& error) {
+int RunScriptFile(RunState& run, const std::string& host_path, std::string& error) {
+  Script script;
   int loaded;
   try {
-    loaded = LoadInfoFile(run, script, error);
+    loaded = LoadInfoFile(script, host_path, error, &run.limits);
   } catch (const std::bad_alloc&) {
     loaded = -1;
   }
   if (loaded == 0) return 255;
-  return RunLoaded(run, loaded);
+  return RunLoaded(run, script, loaded);
 }

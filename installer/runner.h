@@ -18,7 +18,7 @@ int RunInstaller(RunState& run, const std::string& program_path);
 // The same with the script named by a host path (given on the command
 // line); nothing else is looked for. 255 with `error` set, and nothing
 // written, when it cannot be read.
-int RunScriptFile(RunState& run, const std::string& script, std::string& error);
+int RunScriptFile(RunState& run, const std::string& host_path, std::string& error);
 
 // RunInstaller and RunScriptFile leave in run.outcome how the run ended.
 

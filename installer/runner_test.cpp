@@ -26,7 +26,7 @@ TEST(Boxes, FramesAreExact) {
             "ab\xB3\n\t\t\xC0\xC4\xC4\xD9\n");
   Scratch s;
   ::RunState run;
-  run.allocations_left = 0;
+  run.limits.allocations_left = 0;
   ScriptResult r = RunScript(s, "[QUESTIONS]\n\"x\n", "", &run);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output,
@@ -39,7 +39,7 @@ TEST(Boxes, FramesAreExact) {
                 "\t\t\xB3  perform the install.               \xB3\n"
                 "\t\t\xC0" +
                 std::string(37, '\xC4') + "\xD9\n");
-  EXPECT_TRUE(run.lines.empty());  // the stop path released what was loaded
+  EXPECT_EQ(run.script, nullptr);  // the stop path released what was loaded
 }
 
 TEST(Runner, Flows) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The form two names are compared in: code page 437, ASCII upper case.
 std::string Folded(std::string name) {
   for (char& c : name) c = UpperChar(c);

@@ -14,7 +14,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-
 // Writable for us: the read-only attribute is not set and the system lets
 // this process open the file for writing (a file another user owns, or
 // C:\Windows\win.ini without elevation, is not ours to write).
@@ -98,7 +97,8 @@ std::string HostJoin(const std::string& dir, const std::string& name) {
 bool HostInside(const std::string& root, const std::string& path) {
   if (path.size() < root.size()) return false;
   for (std::size_t i = 0; i < root.size(); ++i) {
-    if (UpperChar(root[i]) != UpperChar(path[i]) && !(IsSeparator(root[i]) && IsSeparator(path[i]))) {
+    if (UpperChar(root[i]) != UpperChar(path[i]) &&
+        !(IsSeparator(root[i]) && IsSeparator(path[i]))) {
       return false;
     }
   }

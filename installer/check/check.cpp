@@ -5,22 +5,22 @@
 
 #include "installer/check/rules.h"
 #include "installer/engine/answer.h"
-#include "platform/cp437.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/loader.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ask_path.h"
 #include "installer/steps/dos_section.h"
+#include "platform/cp437.h"
 
 namespace {
 
 // The line after a question is its default when it stands in the same
 // section; the default of a question that ends its section is the first
 // line of the next one, which also runs there.
-void ClassifySection(const RunState& run, int s, ScriptFacts& facts) {
-  const Section& section = run.sections[static_cast<std::size_t>(s)];
+void ClassifySection(const Script& script, int s, ScriptFacts& facts) {
+  const Section& section = script.sections[static_cast<std::size_t>(s)];
   const std::vector<LineKind> kinds =
-      SectionLineKinds(section.type, run.lines, section.first, section.last);
+      SectionLineKinds(section.type, script.lines, section.first, section.last);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const std::size_t i = static_cast<std::size_t>(section.first) + k;
     if (i >= facts.kind.size()) break;
@@ -33,9 +33,9 @@ std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-int PrintReport(const RunState& run, int loaded) {
-  std::vector<Diagnostic> diagnostics = CheckScript(run, loaded);
-  std::fputs(FormatReport(run.script_name, diagnostics).c_str(), stdout);
+int PrintReport(const Script& script, int loaded) {
+  std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
+  std::fputs(FormatReport(script.name, diagnostics).c_str(), stdout);
   for (const Diagnostic& d : diagnostics) {
     if (d.error) return 1;
   }
@@ -95,8 +95,8 @@ const std::vector<std::string>& DiagnosticNames() {
   return kNames;
 }
 
-bool Continued(const RunState& run, std::size_t n) {
-  return n > 0 && n < run.file_lines.size() && run.file_lines[n - 1] == run.file_lines[n];
+bool Continued(const Script& script, std::size_t n) {
+  return n > 0 && n < script.file_lines.size() && script.file_lines[n - 1] == script.file_lines[n];
 }
 
 bool AnswerShaped(const std::string& line) {
@@ -120,29 +120,29 @@ std::string Unescaped(const std::string& text) {
 
 std::string Shown(const std::string& text) { return "'" + Cp437ToUtf8(text) + "'"; }
 
-void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool error, const char* code,
             const std::string& text) {
   Diagnostic d;
-  d.line = n < 0 ? 0 : FileLine(run, n);
+  d.line = n < 0 ? 0 : FileLine(script, n);
   d.error = error;
   d.code = code;
   d.text = text;
   out.push_back(d);
 }
 
-ScriptFacts GatherFacts(const RunState& run) {
+ScriptFacts GatherFacts(const Script& script) {
   ScriptFacts facts;
-  facts.section_of.assign(run.lines.size(), -1);
-  facts.kind.assign(run.lines.size(), LineKind::kOutside);
-  facts.first_section_line = static_cast<int>(run.lines.size());
-  for (int s = 0; s <= run.last_section; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
+  facts.section_of.assign(script.lines.size(), -1);
+  facts.kind.assign(script.lines.size(), LineKind::kOutside);
+  facts.first_section_line = static_cast<int>(script.lines.size());
+  for (int s = 0; s <= script.last_section; ++s) {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
     if (section.type == SectionKind::kSeparator) continue;
     facts.first_section_line = std::min(facts.first_section_line, section.first);
-    ClassifySection(run, s, facts);
+    ClassifySection(script, s, facts);
   }
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    const std::string& line = run.lines[i];
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    const std::string& line = script.lines[i];
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
       case LineKind::kQuestion: {
@@ -181,7 +181,7 @@ ScriptFacts GatherFacts(const RunState& run) {
   return facts;
 }
 
-std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
+std::vector<Diagnostic> CheckScript(const Script& script, int loaded) {
   std::vector<Diagnostic> out;
   if (loaded < 0) {
     Diagnostic d;
@@ -194,13 +194,13 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
     out.push_back(d);
     return out;
   }
-  const ScriptFacts facts = GatherFacts(run);
-  CheckHeaders(run, facts, out);
-  CheckSectionLines(run, facts, out);
-  CheckDosLines(run, facts, out);
-  CheckMergeSections(run, facts, out);
-  CheckFlow(run, facts, out);
-  CheckText(run, facts, out);
+  const ScriptFacts facts = GatherFacts(script);
+  CheckHeaders(script, facts, out);
+  CheckSectionLines(script, facts, out);
+  CheckDosLines(script, facts, out);
+  CheckMergeSections(script, facts, out);
+  CheckFlow(script, facts, out);
+  CheckText(script, facts, out);
   std::stable_sort(out.begin(), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return out;
@@ -221,19 +221,19 @@ std::string FormatReport(const std::string& name, const std::vector<Diagnostic>&
 }
 
 int CheckScriptFile(const std::string& host_path) {
-  RunState run;
+  Script script;
   std::string error;
-  int loaded = LoadInfoFile(run, host_path, error);
+  int loaded = LoadInfoFile(script, host_path, error);
   if (loaded == 0) {
     std::fprintf(stderr, "installer: %s\n", error.c_str());
     return 255;
   }
-  return PrintReport(run, loaded);
+  return PrintReport(script, loaded);
 }
 
 int CheckInstallerScript(const std::string& directory) {
-  RunState run;
-  int loaded = LoadInfo(run, directory);
+  Script script;
+  int loaded = LoadInfo(script, directory);
   if (loaded == 0) return 255;  // the loader has said so
-  return PrintReport(run, loaded);
+  return PrintReport(script, loaded);
 }

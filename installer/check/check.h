@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/run_state.h"
+#include "installer/engine/script.h"
 
 struct Diagnostic {
   int line = 0;  // file line, from 1; 0 for the script as a whole
@@ -36,11 +36,11 @@ struct ScriptFacts {
   int first_section_line = 0;  // first line table number inside a section
 };
 
-ScriptFacts GatherFacts(const RunState& run);
+ScriptFacts GatherFacts(const Script& script);
 
 // Every diagnostic for a loaded script, by line. `loaded` is the loader's
 // result (-1: a table ran out).
-std::vector<Diagnostic> CheckScript(const RunState& run, int loaded = 1);
+std::vector<Diagnostic> CheckScript(const Script& script, int loaded = 1);
 
 // The name of every diagnostic the checker can give, as the reference
 // lists them.
@@ -59,7 +59,7 @@ int CheckInstallerScript(const std::string& directory);
 // --- For the rules ----------------------------------------------------------
 
 // Adds a diagnostic for line table number `n` (or file line 0 for n < 0).
-void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool error, const char* code,
             const std::string& text);
 
 // Script text in single quotes, as the screen would show its bytes.
@@ -71,7 +71,7 @@ std::string Unescaped(const std::string& text);
 
 // The rest of a line longer than 255 characters, which the loader stores
 // as a line of its own.
-bool Continued(const RunState& run, std::size_t n);
+bool Continued(const Script& script, std::size_t n);
 
 // An answer line shaped as one: its first word ends at a colon.
 bool AnswerShaped(const std::string& line);

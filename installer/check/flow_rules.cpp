@@ -9,9 +9,9 @@
 namespace {
 
 // Why a go-to names no section, when a section seems meant.
-std::string Hint(const RunState& run, const std::string& label) {
+std::string Hint(const Script& script, const std::string& label) {
   const std::string wanted = UpperText(label);
-  for (const Section& s : run.sections) {
+  for (const Section& s : script.sections) {
     if (s.type == SectionKind::kSeparator) continue;
     std::string trimmed;
     for (char c : s.label) {
@@ -42,14 +42,15 @@ bool Asks(const ScriptFacts& facts, const Section& s) {
 
 // Loops through sections that ask nothing: once the run is in one it
 // never leaves it, since nothing in it can change the last key.
-void CheckLoops(const RunState& run, const ScriptFacts& facts,
+void CheckLoops(const Script& script, const ScriptFacts& facts,
                 const std::vector<std::vector<std::pair<int, int>>>& edges,
                 std::vector<Diagnostic>& out) {
-  const int count = run.last_section + 1;
+  const int count = script.last_section + 1;
   std::vector<bool> quiet(static_cast<std::size_t>(count), false);
   for (int s = 0; s < count; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
-    quiet[static_cast<std::size_t>(s)] = section.type != SectionKind::kSeparator && !Asks(facts, section);
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
+    quiet[static_cast<std::size_t>(s)] =
+        section.type != SectionKind::kSeparator && !Asks(facts, section);
   }
   // Sections the run can reach from the first.
   std::vector<bool> reached(static_cast<std::size_t>(count), false);
@@ -104,9 +105,9 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts,
     std::string lines;
     for (int s : part) {
       lines += (lines.empty() ? "" : ", ") +
-               std::to_string(run.sections[static_cast<std::size_t>(s)].file_line);
+               std::to_string(script.sections[static_cast<std::size_t>(s)].file_line);
     }
-    Report(out, run, closing, true, "endless-loop",
+    Report(out, script, closing, true, "endless-loop",
            "this go-to closes a loop through the section" +
                std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
                ", in which no key wait or directory question stands: once the run takes it, "
@@ -123,19 +124,19 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts,
 
 }  // namespace
 
-void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  const int count = run.last_section + 1;
+void CheckFlow(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  const int count = script.last_section + 1;
   // Where each section can lead: (section, line of the go-to or -1).
   std::vector<std::vector<std::pair<int, int>>> edges(static_cast<std::size_t>(count));
   for (int s = 0; s + 1 < count; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
     if (KindInfo(section.type)) {
       edges[static_cast<std::size_t>(s)].push_back({s + 1, -1});
     }
   }
   std::vector<bool> named(static_cast<std::size_t>(count), false);
   for (const GoTo& g : facts.gotos) {
-    const int target = LabelIndex(run, g.label);
+    const int target = LabelIndex(script, g.label);
     if (target >= 0) {
       named[static_cast<std::size_t>(target)] = true;
       edges[static_cast<std::size_t>(g.section)].push_back({target, g.line});
@@ -145,29 +146,29 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
           "no section, so the run stops with \"No match label, ERROR in the "
           "spect file.\"";
       if (target >= 0) {
-        const Section& t = run.sections[static_cast<std::size_t>(target)];
-        where =
-            t.type == SectionKind::kSeparator
-                ? "the separator before the [FATALERROR] section at line " +
-                      std::to_string(run.sections[static_cast<std::size_t>(target) + 1].file_line) +
-                      ", which ends the run"
-                : "the section at line " + std::to_string(t.file_line) +
-                      ", the first without a label";
+        const Section& t = script.sections[static_cast<std::size_t>(target)];
+        where = t.type == SectionKind::kSeparator
+                    ? "the separator before the [FATALERROR] section at line " +
+                          std::to_string(
+                              script.sections[static_cast<std::size_t>(target) + 1].file_line) +
+                          ", which ends the run"
+                    : "the section at line " + std::to_string(t.file_line) +
+                          ", the first without a label";
       }
-      Report(out, run, g.line, true, "empty-label",
+      Report(out, script, g.line, true, "empty-label",
              "the go-to's label is empty (its label is the text after the action's last space, "
              "and the action ends with a space or names none): it goes to " +
                  where + "; remove the blank at the end, or name the label");
     } else if (target < 0) {
-      Report(out, run, g.line, true, "missing-label",
+      Report(out, script, g.line, true, "missing-label",
              "no section has the label " + Shown(g.label) +
                  ": when the go-to is taken the run stops with \"No match label, ERROR in the "
                  "spect file.\"" +
-                 Hint(run, g.label));
+                 Hint(script, g.label));
     }
   }
   for (int s = 0; s < count; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
     if (section.type != SectionKind::kFatal || named[static_cast<std::size_t>(s)]) continue;
     out.push_back(
         {section.file_line, false, "unreachable-fatal",
@@ -180,5 +181,5 @@ void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
                    "'N: G " +
                    section.label + "'"});
   }
-  CheckLoops(run, facts, edges, out);
+  CheckLoops(script, facts, edges, out);
 }

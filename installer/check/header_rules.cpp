@@ -62,25 +62,27 @@ bool PlainWord(const std::string& inner) {
 }
 
 // What becomes of a line of this kind that was meant as a header.
-std::string Fate(const RunState& run, const ScriptFacts& facts, int n) {
+std::string Fate(const Script& script, const ScriptFacts& facts, int n) {
   const std::size_t i = static_cast<std::size_t>(n);
-  if (facts.kind[i] == LineKind::kOutside) return "lines before the first header are never carried out";
-  const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[i])];
-  std::string where = "it is a line of the " + KindName(s.type) + " section of line " +
-                      std::to_string(s.file_line);
+  if (facts.kind[i] == LineKind::kOutside)
+    return "lines before the first header are never carried out";
+  const Section& s = script.sections[static_cast<std::size_t>(facts.section_of[i])];
+  std::string where =
+      "it is a line of the " + KindName(s.type) + " section of line " + std::to_string(s.file_line);
   switch (facts.kind[i]) {
     case LineKind::kAnswer: return where + ", an answer line that never matches";
     case LineKind::kDosLine: return where + ", run as a command";
-    case LineKind::kFatalLine: return where + ", which stops the run with the fatal error box there";
+    case LineKind::kFatalLine:
+      return where + ", which stops the run with the fatal error box there";
     case LineKind::kMergeLine: return where + ", which the merge takes by its position";
     default: return where;
   }
 }
 
-void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
+void CheckLabels(const Script& script, std::vector<Diagnostic>& out) {
   std::map<std::string, int> first_with;  // label, upper-cased: its first header line
-  for (int s = 0; s <= run.last_section; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
+  for (int s = 0; s <= script.last_section; ++s) {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
     if (section.type == SectionKind::kSeparator) continue;
     Diagnostic d;
     d.line = section.file_line;
@@ -125,21 +127,21 @@ bool ReportedAsHeader(const std::string& line, LineKind kind) {
   return at == 0 && PlainWord(inner) && kind != LineKind::kMergeLine && kind != LineKind::kOutside;
 }
 
-void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  if (!run.lines.empty() && run.lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0 &&
-      run.file_lines[0] == 1) {
-    Report(out, run, 0, true, "bom",
+void CheckHeaders(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  if (!script.lines.empty() && script.lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+      script.file_lines[0] == 1) {
+    Report(out, script, 0, true, "bom",
            "the file begins with a UTF-8 byte order mark: its first line is not read as "
            "written (a header there is not one) and the three bytes show as " +
                Shown("\xEF\xBB\xBF") + "; save the script as code page 437 text without it");
   }
-  if (run.sections.empty()) {
-    Report(out, run, -1, true, "no-sections",
+  if (script.sections.empty()) {
+    Report(out, script, -1, true, "no-sections",
            "the script has no section header, so nothing runs; sections begin with "
            "[QUESTIONS], [CONFIRM], [DOS], [MERGE] or [FATALERROR] in column 1");
   }
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    const std::string& line = run.lines[i];
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    const std::string& line = script.lines[i];
     const int n = static_cast<int>(i);
     std::size_t at;
     std::string inner, rest;
@@ -148,22 +150,23 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
     if (!meant.empty()) {
       std::string why = at > 0 ? "a header starts in column 1"
                                : "the keyword must be written exactly and end at ']'";
-      Report(out, run, n, true, "not-a-header",
+      Report(out, script, n, true, "not-a-header",
              Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
-                 "): " + Fate(run, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
+                 "): " + Fate(script, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
     } else if (at == 0 && PlainWord(inner) && facts.kind[i] != LineKind::kMergeLine &&
                facts.kind[i] != LineKind::kOutside) {
-      const bool harmful = facts.kind[i] == LineKind::kDosLine || facts.kind[i] == LineKind::kFatalLine;
-      Report(out, run, n, harmful, "unknown-section",
+      const bool harmful =
+          facts.kind[i] == LineKind::kDosLine || facts.kind[i] == LineKind::kFatalLine;
+      Report(out, script, n, harmful, "unknown-section",
              Shown(line) +
                  " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
                  "[MERGE] and [FATALERROR]): " +
-                 Fate(run, facts, n) + "; write one of those headers, or " + Shown("\"" + line) +
+                 Fate(script, facts, n) + "; write one of those headers, or " + Shown("\"" + line) +
                  " to show the line");
     }
   }
-  for (int s = 0; s <= run.last_section; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
+  for (int s = 0; s <= script.last_section; ++s) {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
     if (section.type != SectionKind::kUnknown) continue;
     std::string fixed = section.header.substr(section.header.find_first_not_of(']'));
     Diagnostic d{section.file_line, true, "unknown-kind",
@@ -174,5 +177,5 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
                      Shown(fixed)};
     out.push_back(d);
   }
-  CheckLabels(run, out);
+  CheckLabels(script, out);
 }

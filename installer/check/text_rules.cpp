@@ -1,10 +1,10 @@
 // The text of the lines: lengths, bytes, variables.
 #include "installer/check/rules.h"
-#include "platform/cp437.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ask_path.h"
 #include "installer/steps/pif_fixup.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ bool Likely(unsigned cp) {
 
 // Is the script UTF-8 text? Every byte from 128 on belongs to a sequence
 // of a likely character. Code page 437 text, with its box lines, seldom is.
-bool LooksUtf8(const RunState& run) {
+bool LooksUtf8(const Script& script) {
   bool any = false;
-  for (const std::string& line : run.lines) {
+  for (const std::string& line : script.lines) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (static_cast<unsigned char>(line[i]) < 0x80) continue;
       unsigned cp = 0;
@@ -67,8 +67,8 @@ std::string Utf8Run(const std::string& line) {
 }
 
 // The parts of a line that are expanded, by line kind; empty when none.
-std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
-  const std::string& line = LineText(run, n);
+std::string Expanded(const Script& script, const ScriptFacts& facts, int n) {
+  const std::string& line = LineText(script, n);
   switch (facts.kind[static_cast<std::size_t>(n)]) {
     case LineKind::kDisplay:
     case LineKind::kDefault:
@@ -82,7 +82,7 @@ std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
     }
     case LineKind::kMergeLine: {
       const Section& s =
-          run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
+          script.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
       if (n < s.first + 2) return line;
       std::size_t colon = line.find(':');
       if (colon == 3 && UpperText(line.substr(0, 3)) == "ADD") return line.substr(4);
@@ -92,9 +92,9 @@ std::string Expanded(const RunState& run, const ScriptFacts& facts, int n) {
   }
 }
 
-void CheckVariables(const RunState& run, const ScriptFacts& facts, int n,
+void CheckVariables(const Script& script, const ScriptFacts& facts, int n,
                     std::vector<Diagnostic>& out) {
-  const std::string text = Expanded(run, facts, n);
+  const std::string text = Expanded(script, facts, n);
   std::string seen;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\') {
@@ -103,7 +103,7 @@ void CheckVariables(const RunState& run, const ScriptFacts& facts, int n,
     }
     if (text[i] != '&') continue;
     if (i + 1 == text.size()) {
-      Report(out, run, n, false, "unset-variable",
+      Report(out, script, n, false, "unset-variable",
              "an '&' at the end of a text gives nothing; write '\\&' for an ampersand");
       break;
     }
@@ -113,7 +113,7 @@ void CheckVariables(const RunState& run, const ScriptFacts& facts, int n,
     }
     seen += static_cast<char>(name);
     const std::string ref = std::string("&") + text[i];
-    Report(out, run, n, false, "unset-variable",
+    Report(out, script, n, false, "unset-variable",
            Shown(ref) + " refers to variable " + Shown(std::string(1, static_cast<char>(name))) +
                ", which no question asks: it expands to nothing, both characters vanish; " +
                (name == ' ' || !((name >= 'A' && name <= 'Z') || (name >= '0' && name <= '9'))
@@ -125,29 +125,29 @@ void CheckVariables(const RunState& run, const ScriptFacts& facts, int n,
 
 // LHARC.PIF is patched at every stop from A and B; a script that asks one
 // of them, or names LHARC, means it to be.
-void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
+void CheckPifVariables(const Script& script, const ScriptFacts& facts,
                        std::vector<Diagnostic>& out) {
   const bool a = facts.asked.count('A') > 0, b = facts.asked.count('B') > 0;
   int mention = -1, question_a = -1, question_b = -1;
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const int n = static_cast<int>(i);
     if (facts.kind[i] == LineKind::kQuestion) {
-      std::size_t at = QuestionNameAt(run.lines[i]);
+      std::size_t at = QuestionNameAt(script.lines[i]);
       unsigned char name =
-          at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
+          at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(script.lines[i][at]));
       if (name == 'A' && question_a < 0) question_a = n;
       if (name == 'B') {
         if (question_b < 0) question_b = n;
         // The default, when Enter takes it, must fit the PIF's field.
-        std::string d = LineText(run, n + 1);
-        RunState none;
-        ChrStr(none, d);
+        std::string d = LineText(script, n + 1);
+        static const VarTable kNoVariables;
+        ExpandText(d, kNoVariables, false);
         std::size_t first = d.find_first_not_of('\n');
         if (first != std::string::npos && d.find('\n', first) != std::string::npos) {
           d.resize(d.find('\n', first));
         }
         if (d.size() + std::string("\\LHARC.EXE").size() + 1 > kPifNameSize) {
-          Report(out, run, n, false, "pif-field",
+          Report(out, script, n, false, "pif-field",
                  "the default of B is " + std::to_string(d.size()) +
                      " characters long: LHARC.EXE in it does not fit LHARC.PIF's program field "
                      "(B may hold 52 characters), so the PIF is left as it was; choose a "
@@ -156,14 +156,14 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
       }
     }
     if (mention < 0 && facts.kind[i] != LineKind::kOutside && facts.kind[i] != LineKind::kComment &&
-        UpperText(run.lines[i]).find("LHARC") != std::string::npos) {
+        UpperText(script.lines[i]).find("LHARC") != std::string::npos) {
       mention = n;
     }
   }
   if (a == b && (a || mention < 0)) return;
   const char* missing = a ? "B" : "A";
   int at = a ? question_a : b ? question_b : mention;
-  Report(out, run, at, false, "pif-variables",
+  Report(out, script, at, false, "pif-variables",
          std::string("variable ") + missing +
              " is never asked, so LHARC.PIF is not patched when the installation ends (it lies "
              "in directory A and is pointed at LHARC.EXE in directory B); ask it with '%" +
@@ -172,19 +172,20 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
 
 }  // namespace
 
-void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  const bool utf8_script = LooksUtf8(run);
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+void CheckText(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  const bool utf8_script = LooksUtf8(script);
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const int n = static_cast<int>(i);
-    const std::string& line = run.lines[i];
-    const bool continued = i > 0 && run.file_lines[i - 1] == run.file_lines[i];
-    const bool cut = i + 1 < run.lines.size() && run.file_lines[i + 1] == run.file_lines[i];
+    const std::string& line = script.lines[i];
+    const bool continued = i > 0 && script.file_lines[i - 1] == script.file_lines[i];
+    const bool cut =
+        i + 1 < script.lines.size() && script.file_lines[i + 1] == script.file_lines[i];
     if (cut && !continued) {
-      Report(out, run, n, true, "split-line",
+      Report(out, script, n, true, "split-line",
              "the line is longer than 255 characters: the loader cuts it there and reads the "
              "rest as a line of its own; shorten it");
     } else if (!continued && line.size() > kEditorWidth) {
-      Report(out, run, n, false, "long-line",
+      Report(out, script, n, false, "long-line",
              "the line is " + std::to_string(line.size()) +
                  " characters long: DOS editors and the format's 80-character work buffer hold "
                  "79 (this installer takes it whole); keep lines to 79 characters");
@@ -192,13 +193,13 @@ void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagno
     if (facts.kind[i] == LineKind::kOutside || facts.kind[i] == LineKind::kComment) continue;
     const std::string utf8 = utf8_script ? Utf8Run(line) : std::string();
     if (!utf8.empty() && !(i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)) {
-      Report(out, run, n, false, "utf8",
+      Report(out, script, n, false, "utf8",
              "the line holds UTF-8 text ('" + utf8 +
                  "'): the installer writes its bytes as code page 437 characters, and the screen "
                  "shows " +
                  Shown(utf8) + "; save the script as code page 437 text");
     }
-    CheckVariables(run, facts, n, out);
+    CheckVariables(script, facts, n, out);
   }
-  CheckPifVariables(run, facts, out);
+  CheckPifVariables(script, facts, out);
 }

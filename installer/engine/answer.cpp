@@ -106,29 +106,8 @@ int DoAction(RunState& run, const std::string& action_text) {
   return 0;
 }
 
-void IndexLabels(RunState& run) {
-  run.labels.clear();
-  for (int i = 0; i <= run.last_section; ++i) {
-    // The first record of a label keeps it.
-    run.labels.emplace(UpperText(run.sections[static_cast<std::size_t>(i)].label), i);
-  }
-  run.labels_for = run.last_section;
-}
-
-int LabelIndex(const RunState& run, const std::string& label) {
-  const std::string wanted = UpperText(label);
-  if (run.labels_for == run.last_section) {
-    auto found = run.labels.find(wanted);
-    return found != run.labels.end() ? found->second : -1;
-  }
-  for (int i = 0; i <= run.last_section; ++i) {
-    if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
-  }
-  return -1;
-}
-
 int FindLabel(const RunState& run, const std::string& label) {
-  const int index = LabelIndex(run, label);
+  const int index = run.script ? LabelIndex(*run.script, label) : -1;
   if (index < 0) PutText("No match label, ERROR in the spect file.\n");
   return index;
 }

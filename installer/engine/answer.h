@@ -37,17 +37,8 @@ char ActionKind(const std::string& action_text, std::string& label);
 // written; 0 when there is none.
 unsigned char KeyDefault(const std::string& line);
 
-// Index of the first record whose label equals `label`, ignoring case; -1
-// when there is none. Silent. Looks in the label table, or through the
-// records when they have changed since it was made.
-int LabelIndex(const RunState& run, const std::string& label);
-
-// LabelIndex, writing "No match label, ERROR in the spect file.\n" when
-// there is no such label.
+// LabelIndex of the run's script, writing "No match label, ERROR in the
+// spect file.\n" when there is no such label.
 int FindLabel(const RunState& run, const std::string& label);
-
-// Makes the label table of records 0 to the last one, the first record of
-// a label keeping it. The loader calls it once the script is read.
-void IndexLabels(RunState& run);
 
 #endif

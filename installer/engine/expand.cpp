@@ -14,12 +14,17 @@ const std::string* VarValue(const RunState& run, unsigned char name) {
 std::string* NewVar(RunState& run, unsigned char name) {
   std::unique_ptr<std::string>& slot = run.vars[FoldName(name)];
   slot.reset();
-  if (!Allocate(run)) return nullptr;
+  if (!Allocate(run.limits)) return nullptr;
   slot.reset(new std::string());
   return slot.get();
 }
 
 int ChrStr(const RunState& run, std::string& text) {
+  ExpandText(text, run.vars, run.keep_quotes != 0);
+  return 1;
+}
+
+void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes) {
   const std::string in = text;
   std::string& out = text;
   out.clear();
@@ -40,16 +45,15 @@ int ChrStr(const RunState& run, std::string& text) {
         default: out += '\\'; break;  // the second character is dropped
       }
     } else if (c == '"') {
-      if (run.keep_quotes) out += c;
+      if (keep_quotes) out += c;
     } else if (c == '&') {
       if (i + 1 == n) break;  // an ampersand that ends the text gives nothing
-      const std::string* value = VarValue(run, static_cast<unsigned char>(in[++i]));
+      const std::string* value = vars[FoldName(static_cast<unsigned char>(in[++i]))].get();
       if (value) out += *value;
     } else {
       out += c;
     }
   }
-  return 1;
 }
 
 int ShowStr(const RunState& run, std::string& text) {

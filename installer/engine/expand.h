@@ -7,8 +7,11 @@
 #include "installer/engine/run_state.h"
 
 // Expands `text` in place: backslash escapes, variable references (an
-// ampersand and the name after it), double quotes dropped unless the
-// keep-quotes flag is on. Always returns 1.
+// ampersand and the name after it, from `vars`), double quotes dropped
+// unless `keep_quotes`.
+void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes);
+
+// ExpandText with the run's variables and keep-quotes flag. Always returns 1.
 int ChrStr(const RunState& run, std::string& text);
 
 // Expands `text` and writes it to the console as it is. Returns 1.

@@ -99,7 +99,7 @@ TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
   Set(run, 'B', "second");
   ASSERT_NE(VarValue(run, 'b'), nullptr);
   EXPECT_EQ(*VarValue(run, 'b'), "second");
-  run.allocations_left = 0;
+  run.limits.allocations_left = 0;
   EXPECT_EQ(NewVar(run, 'B'), nullptr);
   EXPECT_EQ(VarValue(run, 'B'), nullptr);  // the slot is empty after a failure
 }

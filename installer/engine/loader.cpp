@@ -1,6 +1,5 @@
 #include "installer/engine/loader.h"
 
-#include "installer/engine/answer.h"
 #include "installer/engine/text.h"
 
 #include <cctype>
@@ -55,7 +54,7 @@ bool ReadHostLine(HostScript& s, std::size_t limit, std::string& line) {
 
 // The loader's reading loop, from whichever file the script came.
 template <typename ReadLine>
-int LoadLines(RunState& run, ReadLine read) {
+int LoadLines(Script& script, RunLimits& limits, ReadLine read) {
   int result = 1;
   std::string line;
   int file_line = 1;
@@ -69,20 +68,20 @@ int LoadLines(RunState& run, ReadLine read) {
     if (line.empty()) continue;
     bool fatal = false;
     if (!IsSectionHeader(line, fatal)) {
-      if (static_cast<int>(run.lines.size()) >= kMaxLines || !Allocate(run)) {
+      if (static_cast<int>(script.lines.size()) >= kMaxLines || !Allocate(limits)) {
         result = -1;
         break;
       }
-      run.lines.push_back(line);
-      run.file_lines.push_back(at);
-      if (!run.sections.empty()) {
-        run.sections.back().last = static_cast<int>(run.lines.size()) - 1;
+      script.lines.push_back(line);
+      script.file_lines.push_back(at);
+      if (!script.sections.empty()) {
+        script.sections.back().last = static_cast<int>(script.lines.size()) - 1;
       }
       continue;
     }
-    int b = static_cast<int>(run.lines.size());
+    int b = static_cast<int>(script.lines.size());
     if (fatal) {
-      if (static_cast<int>(run.sections.size()) >= kMaxSections || !Allocate(run)) {
+      if (static_cast<int>(script.sections.size()) >= kMaxSections || !Allocate(limits)) {
         result = -1;
         break;
       }
@@ -90,9 +89,9 @@ int LoadLines(RunState& run, ReadLine read) {
       separator.kind = 0;
       separator.first = 0;
       separator.last = 0;
-      run.sections.push_back(separator);
+      script.sections.push_back(separator);
     }
-    if (static_cast<int>(run.sections.size()) >= kMaxSections || !Allocate(run)) {
+    if (static_cast<int>(script.sections.size()) >= kMaxSections || !Allocate(limits)) {
       result = -1;
       break;
     }
@@ -105,10 +104,10 @@ int LoadLines(RunState& run, ReadLine read) {
     s.last = b - 1;
     s.file_line = at;
     s.header = line;
-    run.sections.push_back(s);
+    script.sections.push_back(s);
   }
-  run.last_section = static_cast<int>(run.sections.size()) - 1;
-  IndexLabels(run);
+  script.last_section = static_cast<int>(script.sections.size()) - 1;
+  IndexLabels(script);
   return result;
 }
 
@@ -133,7 +132,8 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   return kind != SectionKind::kUnknown;
 }
 
-int LoadInfo(RunState& run, const std::string& directory) {
+int LoadInfo(Script& script, const std::string& directory, RunLimits* limits) {
+  RunLimits none;
   const std::string path = ScriptPath(directory);
   PlatformFile* file = OpenFile(path, "r");
   if (!file) {
@@ -142,9 +142,10 @@ int LoadInfo(RunState& run, const std::string& directory) {
   }
   int result;
   try {
-    run.script_name = path;
-    result = LoadLines(
-        run, [file](std::string& line) { return ReadFileLine(file, kMaxScriptLine + 1, line); });
+    script.name = path;
+    result = LoadLines(script, limits ? *limits : none, [file](std::string& line) {
+      return ReadFileLine(file, kMaxScriptLine + 1, line);
+    });
   } catch (...) {
     CloseFile(file);
     throw;
@@ -153,7 +154,9 @@ int LoadInfo(RunState& run, const std::string& directory) {
   return result;
 }
 
-int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error) {
+int LoadInfoFile(Script& script, const std::string& host_path, std::string& error,
+                 RunLimits* limits) {
+  RunLimits none;
   std::error_code ec;
   if (std::filesystem::is_directory(host_path, ec)) {
     error = "'" + host_path + "' is a directory: name the script file in it";
@@ -164,24 +167,24 @@ int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error
     error = "cannot read the script '" + host_path + "': it is not a plain file";
     return 0;
   }
-  HostScript script;
-  script.file = std::fopen(host_path.c_str(), "rb");
-  if (!script.file) {
+  HostScript host;
+  host.file = std::fopen(host_path.c_str(), "rb");
+  if (!host.file) {
     error = "cannot read the script '" + host_path + "': " + std::strerror(errno);
     return 0;
   }
   int result;
   try {
-    run.script_name = host_path;
-    result = LoadLines(run, [&script](std::string& line) {
-      return ReadHostLine(script, kMaxScriptLine + 1, line);
+    script.name = host_path;
+    result = LoadLines(script, limits ? *limits : none, [&host](std::string& line) {
+      return ReadHostLine(host, kMaxScriptLine + 1, line);
     });
   } catch (...) {
-    std::fclose(script.file);
+    std::fclose(host.file);
     throw;
   }
-  bool failed = std::ferror(script.file) != 0;
-  std::fclose(script.file);
+  bool failed = std::ferror(host.file) != 0;
+  std::fclose(host.file);
   if (failed && result == 1) {
     error = "cannot read the script '" + host_path + "'";
     return 0;

@@ -8,13 +8,13 @@
 namespace {
 
 // Loads `script` as C:\install.inf; the captured console goes to `output`.
-int Load(const Scratch& s, const std::string& script, RunState& run,
-         std::string* output = nullptr) {
+int Load(const Scratch& s, const std::string& script, Script& run, std::string* output = nullptr,
+         RunLimits* limits = nullptr) {
   s.Write("install.inf", script);
   UseDrives("C=" + s.root, s.root);
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  int r = LoadInfo(run, "C:\\");
+  int r = LoadInfo(run, "C:\\", limits);
   ConsoleRedirect(nullptr, nullptr);
   if (output) *output = out;
   return r;
@@ -25,7 +25,7 @@ struct Rec {
   int kind, first, last;
 };
 
-void ExpectSections(const RunState& run, const std::vector<Rec>& want) {
+void ExpectSections(const Script& run, const std::vector<Rec>& want) {
   ASSERT_EQ(run.sections.size(), want.size());
   EXPECT_EQ(run.last_section, static_cast<int>(want.size()) - 1);
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -78,7 +78,7 @@ TEST(LoaderHeaders, ScriptPathFollowsTheProgramDirectory) {
 
 TEST(Loader, BuildsLineAndSectionTables) {
   Scratch s;
-  ::RunState run;
+  Script run;
   ASSERT_EQ(Load(s,
                  "before the first header\r\n"
                  "[QUESTIONS]\r\n"
@@ -114,7 +114,7 @@ TEST(Loader, BuildsLineAndSectionTables) {
 
 TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
   Scratch s;
-  ::RunState run;
+  Script run;
   std::string longline(300, 'x');
   longline[254] = 'y';
   longline[255] = 'z';
@@ -130,7 +130,7 @@ TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
 
 TEST(Loader, HeaderKindIsTheSecondCharacterAndLabelIsCut) {
   Scratch s;
-  ::RunState run;
+  Script run;
   std::string label(100, 'L');
   ASSERT_EQ(Load(s, "]][DOS]\n[DOS]:" + label + "\n[DOS]:a:b c\n", run), 1);
   ExpectSections(run, {{"", ']', 0, -1}, {label.substr(0, 79), 'D', 0, -1}, {"b c", 'D', 0, -1}});
@@ -138,14 +138,14 @@ TEST(Loader, HeaderKindIsTheSecondCharacterAndLabelIsCut) {
 
 TEST(Loader, CtrlZEndsTheScript) {
   Scratch s;
-  ::RunState run;
+  Script run;
   ASSERT_EQ(Load(s, "[QUESTIONS]\n\"one\n\x1a\"two\n", run), 1);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"\"one"}));
 }
 
 TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
   Scratch s;
-  ::RunState run;
+  Script run;
   ASSERT_EQ(Load(s, "just text\n", run), 1);
   EXPECT_EQ(run.last_section, -1);
   EXPECT_TRUE(run.sections.empty());
@@ -154,7 +154,7 @@ TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
 TEST(Loader, MissingScriptIsReported) {
   Scratch s;
   UseDrives("C=" + s.root, s.root);
-  ::RunState run;
+  Script run;
   std::string out, in;
   ConsoleRedirect(&out, &in);
   EXPECT_EQ(LoadInfo(run, "C:\\"), 0);
@@ -169,7 +169,7 @@ TEST(Loader, ScriptIsFoundInTheProgramDirectoryOrTheCurrentOne) {
   UseDrives("C=" + s.root, s.Path("work"));
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  ::RunState a, b, c;
+  Script a, b, c;
   EXPECT_EQ(LoadInfo(a, "C:\\SETUP\\"), 1);  // found whatever its case
   EXPECT_EQ(LoadInfo(b, "C:\\SETUP"), 1);    // no final backslash: the current directory
   EXPECT_EQ(LoadInfo(c, "/opt/kit/installer"), 1);
@@ -183,34 +183,35 @@ TEST(Loader, TooManyLinesOrRecordsIsOutOfMemory) {
   Scratch s;
   std::string lines = "[QUESTIONS]\n";
   for (int i = 0; i < kMaxLines; ++i) lines += "\"x\n";
-  ::RunState fits;
+  Script fits;
   EXPECT_EQ(Load(s, lines, fits), 1);
-  ::RunState over;
+  Script over;
   std::string out;
   EXPECT_EQ(Load(s, lines + "\"one more\n", over, &out), -1);
   EXPECT_EQ(out, "");  // the loader itself writes nothing
 
   std::string records;
   for (int i = 0; i < kMaxSections / 2; ++i) records += "[FATALERROR]\n";  // two records each
-  ::RunState full;
+  Script full;
   EXPECT_EQ(Load(s, records, full), 1);
   EXPECT_EQ(full.last_section, kMaxSections - 1);
-  ::RunState beyond;
+  Script beyond;
   EXPECT_EQ(Load(s, records + "[DOS]\n", beyond), -1);
 }
 
 TEST(Loader, AllocationFailureStopsAtOnce) {
   Scratch s;
-  ::RunState run;
-  run.allocations_left = 3;
-  EXPECT_EQ(Load(s, "[DOS]\na\nb\nc\nd\n", run), -1);
+  Script run;
+  RunLimits limits;
+  limits.allocations_left = 3;
+  EXPECT_EQ(Load(s, "[DOS]\na\nb\nc\nd\n", run, nullptr, &limits), -1);
   EXPECT_EQ(run.lines.size(), 2u);
   EXPECT_EQ(run.sections.size(), 1u);
 }
 
 TEST(Loader, EveryLineKnowsItsFileLine) {
   Scratch s;
-  ::RunState run;
+  Script run;
   std::string longline(300, 'x');
   ASSERT_EQ(
       Load(s, "intro\r\n[QUESTIONS]:A\r\n\r\n\"one\r\n \r\n" + longline + "\r\n[DOS]\r\nlast", run),
@@ -221,7 +222,7 @@ TEST(Loader, EveryLineKnowsItsFileLine) {
   EXPECT_EQ(run.sections.at(0).file_line, 2);
   EXPECT_EQ(run.sections.at(0).header, "[QUESTIONS]:A");
   EXPECT_EQ(run.sections.at(1).file_line, 7);
-  EXPECT_EQ(run.script_name, "C:\\install.inf");
+  EXPECT_EQ(run.name, "C:\\install.inf");
 }
 
 TEST(Loader, HostFileIsReadAsTheDosFileWouldBe) {
@@ -230,21 +231,21 @@ TEST(Loader, HostFileIsReadAsTheDosFileWouldBe) {
   const std::string script =
       "[QUESTIONS]:A\r\n\"cr\rkept\r\n\r\n" + longline + "\n\"end\x1a[DOS]\r\n";
   s.Write("dir/setup.inf", script);
-  ::RunState host;
+  Script host;
   std::string error;
   ASSERT_EQ(LoadInfoFile(host, s.Path("dir/setup.inf"), error), 1) << error;
-  ::RunState dos;
+  Script dos;
   ASSERT_EQ(Load(s, script, dos), 1);
   EXPECT_EQ(host.lines, dos.lines);
   EXPECT_EQ(host.file_lines, dos.file_lines);
   ASSERT_EQ(host.sections.size(), 1u);
-  EXPECT_EQ(host.script_name, s.Path("dir/setup.inf"));
+  EXPECT_EQ(host.name, s.Path("dir/setup.inf"));
 }
 
 TEST(Loader, HostFileThatCannotBeReadIsNamed) {
   Scratch s;
   s.MakeDirs("folder");
-  ::RunState run;
+  Script run;
   std::string error;
   EXPECT_EQ(LoadInfoFile(run, s.Path("missing.inf"), error), 0);
   EXPECT_NE(error.find("missing.inf"), std::string::npos) << error;

@@ -27,8 +27,10 @@ TEST(RunLog, LinesAreUtf8AndOnDiskAtOnce) {
   // Read while the log is still open: every line is flushed.
   EXPECT_EQ(ReadAll(s.Path("run.log")),
             "directory \"C:\\CAF\xC3\xA9\" \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n");
-  run.lines = {"x", "y"};
-  run.file_lines = {3, 9};
+  Script script;
+  script.lines = {"x", "y"};
+  run.script = &script;
+  script.file_lines = {3, 9};
   run.line = 1;
   LogAt(run, "key Y pressed");
   run.line = -1;
@@ -49,8 +51,10 @@ TEST(RunLog, WithoutALogNothingIsWritten) {
 
 TEST(RunLog, TheFirstFailureIsTheOneThatEndedTheRun) {
   RunState run;
-  run.lines = {"a", "b"};
-  run.file_lines = {4, 7};
+  Script script;
+  script.lines = {"a", "b"};
+  run.script = &script;
+  script.file_lines = {4, 7};
   run.line = 1;
   NoteFailure(run, "\n\nError in function MakeDir!!\n");
   run.line = 0;

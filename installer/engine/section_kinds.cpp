@@ -30,7 +30,11 @@ const SectionKindInfo kSectionKinds[5] = {
      {{'"', LineKind::kDisplay}, {';', LineKind::kComment}, {'\0', LineKind::kDosLine}},
      LineKind::kDosLine},
     // The merge takes its lines by their position, whatever they start with.
-    {SectionKind::kMerge, 'M', "[MERGE", "[MERGE]", {{'\0', LineKind::kMergeLine}},
+    {SectionKind::kMerge,
+     'M',
+     "[MERGE",
+     "[MERGE]",
+     {{'\0', LineKind::kMergeLine}},
      LineKind::kMergeLine},
     {SectionKind::kFatal,
      'F',

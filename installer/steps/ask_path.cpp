@@ -57,11 +57,11 @@ void ChkPath(std::string& value) {
 std::size_t QuestionNameAt(const std::string& line) { return line.find_first_not_of("%:"); }
 
 int AskPath(RunState& run, int line) {
-  run.work = LineText(run, line);
+  const std::string& question = LineText(run, line);
 
-  std::size_t name_at = QuestionNameAt(run.work);
+  std::size_t name_at = QuestionNameAt(question);
   bool named = name_at != std::string::npos;
-  unsigned char name = named ? static_cast<unsigned char>(run.work[name_at]) : 0;
+  unsigned char name = named ? static_cast<unsigned char>(question[name_at]) : 0;
 
   // A line without a name still asks, so that the answers stay in step with
   // the questions; its answer is kept nowhere.
@@ -76,12 +76,11 @@ int AskPath(RunState& run, int line) {
   // one, or ending within those two characters, has an empty prompt. The
   // new value is empty here, so a reference to it in the prompt gives
   // nothing.
-  std::size_t colon = run.work.find(':');
-  std::size_t prompt_at = run.work.size();
-  if (colon != std::string::npos && colon + 2 < run.work.size()) prompt_at = colon + 2;
-  std::string prompt = run.work.substr(prompt_at);
+  std::size_t colon = question.find(':');
+  std::size_t prompt_at = question.size();
+  if (colon != std::string::npos && colon + 2 < question.size()) prompt_at = colon + 2;
+  std::string prompt = question.substr(prompt_at);
   ChrStr(run, prompt);
-  run.work.replace(prompt_at, std::string::npos, prompt);
   PutText(prompt);
 
   int row = 0, column = 0;
@@ -101,7 +100,6 @@ int AskPath(RunState& run, int line) {
     // the script has an empty default.
     std::string fallback = LineText(run, line + 1);
     ChrStr(run, fallback);
-    run.work.replace(prompt_at, std::string::npos, fallback);
     *value = fallback.substr(0, kMaxValue);
     SetCursor(row, column);
     PutText(*value);

@@ -102,7 +102,9 @@ TEST(ChkPath, EdgeCases) {
 TEST(AskPath, TypedAnswerIsNormalisedAndNotEchoed) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%A: Where to? ", "C:\\\\DEFAULT"};
+  Script script;
+  script.lines = {"%A: Where to? ", "C:\\\\DEFAULT"};
+  run.script = &script;
   Console con("apps\\drawing.files\n");
   EXPECT_EQ(AskPath(run, 0), 1);
   EXPECT_EQ(Value(run, 'A'), "D:\\APPS\\DRAWING.FIL");
@@ -131,7 +133,9 @@ TEST(AskPath, Defaults) {
     ::RunState run;
     Set(run, 'A', "previous");
     Set(run, 'B', "E:\\OLD");
-    run.lines = {"%A: Dir? ", c.default_line};
+    Script script;
+    script.lines = {"%A: Dir? ", c.default_line};
+    run.script = &script;
     Console con("\n");
     EXPECT_EQ(AskPath(run, 0), 1) << c.why;
     EXPECT_EQ(con.out, std::string("Dir? ") + c.echoed) << c.why;
@@ -159,7 +163,9 @@ TEST(AskPath, Prompts) {
     ::RunState run;
     Set(run, 'A', "previous");
     Set(run, 'B', "E:\\OLD");
-    run.lines = {c.line, "x"};
+    Script script;
+    script.lines = {c.line, "x"};
+    run.script = &script;
     Console con("\n");
     EXPECT_EQ(AskPath(run, 0), 1) << c.why;
     EXPECT_EQ(con.out, std::string(c.shown) + "x") << c.why;
@@ -180,7 +186,9 @@ TEST(AskPath, VariableNames) {
   };
   for (const Case& c : cases) {
     ::RunState run;
-    run.lines = {c.line, "dflt"};
+    Script script;
+    script.lines = {c.line, "dflt"};
+    run.script = &script;
     Console con("\n");
     EXPECT_EQ(AskPath(run, 0), 1) << c.line;
     EXPECT_EQ(Value(run, c.name), "DFLT") << c.line;
@@ -190,7 +198,9 @@ TEST(AskPath, VariableNames) {
 TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%:", "dflt"};
+  Script script;
+  script.lines = {"%:", "dflt"};
+  run.script = &script;
   Console con("e:\\x\n");
   EXPECT_EQ(AskPath(run, 0), 1);
   EXPECT_EQ(con.in, "");  // the typed line was taken
@@ -200,7 +210,9 @@ TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
 TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%A: Dir? "};
+  Script script;
+  script.lines = {"%A: Dir? "};
+  run.script = &script;
   Console con("\n");
   EXPECT_EQ(AskPath(run, 0), 1);
   EXPECT_EQ(Value(run, 'A'), "");
@@ -210,7 +222,9 @@ TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
 TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%A: Dir? ", "x"};
+  Script script;
+  script.lines = {"%A: Dir? ", "x"};
+  run.script = &script;
   Console con("e:\\one\nf:\\two\n");
   ASSERT_EQ(AskPath(run, 0), 1);
   EXPECT_EQ(Value(run, 'A'), "E:\\ONE");
@@ -220,8 +234,10 @@ TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
   // With one buffer left the first question gets it; the second releases
   // that one before it fails, leaving the slot empty and the prompt unshown.
   ::RunState tight;
-  tight.lines = {"%A: Dir? ", "x"};
-  tight.allocations_left = 1;
+  Script tight_script;
+  tight_script.lines = {"%A: Dir? ", "x"};
+  tight.script = &tight_script;
+  tight.limits.allocations_left = 1;
   Console again("e:\\one\nf:\\two\n");
   ASSERT_EQ(AskPath(tight, 0), 1);
   EXPECT_EQ(AskPath(tight, 0), -1);
@@ -234,7 +250,9 @@ TEST(AskPath, EndOfInputLeavesTheVariableUnset) {
   DriveD d;
   ::RunState run;
   Set(run, 'A', "C:\\EARLIER");
-  run.lines = {"%A: Dir? ", "x"};
+  Script script;
+  script.lines = {"%A: Dir? ", "x"};
+  run.script = &script;
   Console con("");
   EXPECT_EQ(AskPath(run, 0), 0);
   EXPECT_EQ(con.out, "Dir? ERROR: END OF INPUT\n");
@@ -250,7 +268,9 @@ TEST(AskPath, ValueHoldsAtMost255Characters) {
   EXPECT_EQ(Normalised(typed), whole);  // normalising itself keeps it whole
 
   ::RunState run;
-  run.lines = {"%A: ", "x"};
+  Script script;
+  script.lines = {"%A: ", "x"};
+  run.script = &script;
   Console con(typed + "\n");
   ASSERT_EQ(AskPath(run, 0), 1);
   EXPECT_EQ(Value(run, 'A'), whole.substr(0, 255));
@@ -258,7 +278,9 @@ TEST(AskPath, ValueHoldsAtMost255Characters) {
   // A default that expands past the limit is cut there too.
   ::RunState big;
   Set(big, 'B', std::string(200, 'b'));
-  big.lines = {"%A: ", "&B&B"};
+  Script big_script;
+  big_script.lines = {"%A: ", "&B&B"};
+  big.script = &big_script;
   Console again("\n");
   ASSERT_EQ(AskPath(big, 0), 1);
   EXPECT_EQ(Value(big, 'A'), std::string(255, 'B'));

@@ -55,17 +55,17 @@ int ChkSpace(const std::string& text) {
 
 void CheckLine(RunState& run, const std::string& line) {
   bool space_check = !line.empty() && line[0] == '@';
-  run.work = line;
+  std::string expanded = line;
   // The whole line is expanded: for '&' the marker and the character after
   // it are a variable reference; '@' is an ordinary character.
-  ChrStr(run, run.work);
+  ChrStr(run, expanded);
   int ok;
   if (space_check) {
-    ok = ChkSpace(run.work.empty() ? std::string() : run.work.substr(1));
+    ok = ChkSpace(expanded.empty() ? std::string() : expanded.substr(1));
   } else {
-    ok = ChkExist(run.work);
+    ok = ChkExist(expanded);
   }
   run.answer = ok ? 'Y' : 'N';
   LogAt(run, std::string(space_check ? "free-space check " : "existence check ") +
-                 Quoted(run.work) + ": " + (ok ? "Y" : "N"));
+                 Quoted(expanded) + ": " + (ok ? "Y" : "N"));
 }

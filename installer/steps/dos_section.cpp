@@ -58,20 +58,19 @@ int RunDosSection(RunState& run, const Section& section) {
     const std::string& line = LineText(run, n);
     const LineKind kind = LineKindIn(SectionKind::kDos, line);
     if (kind == LineKind::kComment) continue;
-    run.work = line;
+    std::string command = line;
     if (kind == LineKind::kDisplay) {
-      ShowStr(run, run.work);
+      ShowStr(run, command);
       continue;
     }
-    ChrStr(run, run.work);
+    ChrStr(run, command);
     // The command keeps the case the script and the variables gave it.
-    if (!Allocate(run)) return kSectionNoMemory;
-    const std::string command = run.work;
-    UpperInPlace(run.work);
-    const DosLineKind what = DosLineKindOf(run.work);
+    if (!Allocate(run.limits)) return kSectionNoMemory;
+    const std::string upper = UpperText(command);
+    const DosLineKind what = DosLineKindOf(upper);
 
     if (what == DosLineKind::kMd) {
-      const std::string path = MdPath(run.work);
+      const std::string path = MdPath(upper);
       if (!MakeDir(path)) {
         ShowFailure(run, "Error in function MakeDir!!\n");
         run.failure += " (MD " + Quoted(path) + ")";
@@ -81,7 +80,7 @@ int RunDosSection(RunState& run, const Section& section) {
     } else if (what == DosLineKind::kOnError) {
       // Only a go-to can be armed. A line without one leaves the branch as
       // it was.
-      if (OnErrorAction(run.work, run.error_action)) {
+      if (OnErrorAction(upper, run.error_action)) {
         run.error_armed = true;
         run.error_line = n;
         LogAt(run, "ONERROR armed: " + Quoted(run.error_action));

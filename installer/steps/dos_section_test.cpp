@@ -97,13 +97,16 @@ std::vector<std::string> Commands(const Scratch& s) {
 int RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& lines,
            std::string& out) {
   UseDrives("C=" + s.root, s.root);
-  run.lines = lines;
-  run.sections = {Section{"", 'D', 0, static_cast<int>(lines.size()) - 1}};
-  run.last_section = 0;
+  Script script;
+  script.lines = lines;
+  run.script = &script;
+  script.sections = {Section{"", 'D', 0, static_cast<int>(lines.size()) - 1}};
+  script.last_section = 0;
   std::string in;
   ConsoleRedirect(&out, &in);
-  int r = RunDosSection(run, run.sections[0]);
+  int r = RunDosSection(run, script.sections[0]);
   ConsoleRedirect(nullptr, nullptr);
+  run.script = nullptr;
   return r;
 }
 
@@ -335,7 +338,7 @@ TEST(DosSection, NoMemoryForTheCommandTextStopsBeforeRunning) {
   EnvGuard env;
   UseRecorder(s, env);
   ::RunState run;
-  run.allocations_left = 1;
+  run.limits.allocations_left = 1;
   std::string out;
   EXPECT_EQ(RunDos(s, run, {"echo one", "echo two", "MD C:\\\\NOT"}, out), kSectionNoMemory);
   EXPECT_EQ(Commands(s), std::vector<std::string>{"echo one"});
@@ -410,7 +413,7 @@ TEST(DosSection, NoMemoryForACommandShowsTheMemoryScreen) {
   UseRecorder(s, env);
   ::RunState run;
   // The loader takes one allocation for the record and one per line.
-  run.allocations_left = 3;
+  run.limits.allocations_left = 3;
   ScriptResult r = RunScript(s, "[DOS]\n\"before\\N\necho one\n", "", &run);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output.substr(0, 7), "before\n");

@@ -286,9 +286,8 @@ int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int firs
   for (; n <= section.last; ++n) {
     const std::string& line = LineText(run, n);
     if (!line.empty() && line[0] == ';') continue;
-    run.work = line;
     std::string name;
-    if (!EraseLine(UpperText(run.work), name)) break;
+    if (!EraseLine(UpperText(line), name)) break;
     files.erase.push_back(name);
   }
   CopyIni(files, association);
@@ -301,9 +300,8 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
   for (int n = first; n <= section.last && !files.failed; ++n) {
     const std::string& line = LineText(run, n);
     if (!line.empty() && line[0] == ';') continue;
-    run.work = line;
     std::string text;
-    if (!AddLine(run.work, text)) continue;
+    if (!AddLine(line, text)) continue;
     ChrStr(run, text);
     if (text.empty()) continue;
     // The first ADD text must not run into a last INI line that has no
@@ -323,9 +321,8 @@ namespace {
 // The section step; `made` is set once the work file `work_name` is made.
 int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::string& work_name,
                  bool& made) {
-  run.work = SectionLine(run, section, 0);
-  ChrStr(run, run.work);
-  const std::string path = run.work;
+  std::string path = SectionLine(run, section, 0);
+  ChrStr(run, path);
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 

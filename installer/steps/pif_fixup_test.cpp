@@ -190,7 +190,7 @@ TEST(PifFixUp, RunsAtEveryStopOfTheInstaller) {
     ::RunState run;
     run.vars['A'].reset(new std::string("C:\\WINDOWS"));
     run.vars['B'].reset(new std::string("C:\\APP"));
-    if (std::string(c.name) == "memory error") run.allocations_left = 0;
+    if (std::string(c.name) == "memory error") run.limits.allocations_left = 0;
     ScriptResult r = RunScript(s, c.script, c.input, &run);
     EXPECT_EQ(r.exit_code, 0) << c.name;
     EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.name << ": " << r.output;

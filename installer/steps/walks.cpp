@@ -14,12 +14,13 @@ namespace {
 // the run must stop, -1 when it is of another kind.
 int CommonLine(RunState& run, LineKind kind, const std::string& line) {
   switch (kind) {
-    case LineKind::kDisplay:
-      run.work = line;
-      ShowStr(run, run.work);
+    case LineKind::kDisplay: {
+      std::string text = line;
+      ShowStr(run, text);
       return 1;
+    }
     case LineKind::kComment: return 1;
-    case LineKind::kKeyWait: run.work = line; return GetAnswer(run, run.work) ? 1 : 0;
+    case LineKind::kKeyWait: return GetAnswer(run, line) ? 1 : 0;
     default: return -1;
   }
 }
@@ -44,8 +45,7 @@ int QuestionWalk(RunState& run, const Section& section) {
       continue;
     }
     // After a go-to the rest of the section is still walked.
-    run.work = line;
-    if (TryAnswer(run, run.work) == kAnswerStop) return kSectionStop;
+    if (TryAnswer(run, line) == kAnswerStop) return kSectionStop;
   }
   return kSectionDone;
 }
@@ -64,8 +64,7 @@ int ConfirmWalk(RunState& run, const Section& section) {
       CheckLine(run, line);
       continue;
     }
-    run.work = line;
-    int r = TryAnswer(run, run.work);
+    int r = TryAnswer(run, line);
     if (r == kAnswerStop) return kSectionStop;
     if (r == kAnswerGoTo) return kSectionDone;  // the section ends at once
   }
@@ -78,8 +77,8 @@ int FatalWalk(RunState& run, const Section& section) {
     const std::string& line = LineText(run, n);
     const LineKind kind = LineKindIn(SectionKind::kFatal, line);
     if (kind == LineKind::kDisplay) {
-      run.work = line;
-      ShowStr(run, run.work);
+      std::string text = line;
+      ShowStr(run, text);
     } else if (kind != LineKind::kComment) {
       ShowFatalLineBox(run);
       return kSectionStop;
