@@ -87,7 +87,7 @@ double TimeMerge(const std::string& dir, const std::string& ini, int rounds) {
     std::ofstream(dir + "/WIN.INI", std::ios::binary | std::ios::trunc) << ini;
     sync();
     auto start = std::chrono::steady_clock::now();
-    if (RunMergeSection(run, section) != 1) {
+    if (RunMergeSection(run, section) != SectionResult::kDone) {
       fprintf(stderr, "the merge failed\n");
       exit(1);
     }

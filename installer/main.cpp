@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (cl.check && !cl.script.empty()) return CheckScriptFile(cl.script);
     if (!PlatformInit(error)) {
       std::fprintf(stderr, "installer: %s\n", error.c_str());
-      return 255;
+      return ExitStatus(ExitCode::kNotRun);
     }
     if (cl.check) {
       int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
@@ -51,22 +51,22 @@ int main(int argc, char** argv) {
     if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
       PlatformShutdown();
       std::fprintf(stderr, "installer: %s\n", error.c_str());
-      return 255;
+      return ExitStatus(ExitCode::kNotRun);
     }
-    int code;
+    ExitCode code;
     if (cl.script.empty()) {
       code = RunInstaller(run, ProgramPath());
     } else {
       code = RunScriptFile(run, cl.script, error);
-      if (code == 255) std::fprintf(stderr, "installer: %s\n", error.c_str());
+      if (code == ExitCode::kNotRun) std::fprintf(stderr, "installer: %s\n", error.c_str());
     }
     PlatformShutdown();
-    if (code != 255 && cl.exit_code) code = run.outcome;
-    if (code == 255) LogLine(run, "end: the script could not be read");
-    LogLine(run, "exit status " + std::to_string(code));
+    if (code != ExitCode::kNotRun && cl.exit_code) code = run.outcome;
+    if (code == ExitCode::kNotRun) LogLine(run, "end: the script could not be read");
+    LogLine(run, "exit status " + std::to_string(ExitStatus(code)));
     CloseRunLog(run);
-    return code;
+    return ExitStatus(code);
   } catch (const std::bad_alloc&) {
-    return StopOutOfMemory();
+    return ExitStatus(StopOutOfMemory());
   }
 }

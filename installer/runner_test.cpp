@@ -5,6 +5,7 @@
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(Runner, MissingScriptEndsWith255AndNoStopPath) {
   std::string out, in;
   ConsoleRedirect(&out, &in);
   ::RunState run;
-  EXPECT_EQ(RunInstaller(run, "C:\\INSTALL.EXE"), 255);
+  EXPECT_EQ(RunInstaller(run, "C:\\INSTALL.EXE"), ExitCode::kNotRun);
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(out, "ERROR: INSTALL.INF NOT FOUND\n");
 }

@@ -3,12 +3,13 @@
 // 255-character cut of a typed line. The terminal itself is the host's.
 #include "platform/console.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ std::string DosText(const std::string& host_name) {
 // The last folder read: its names by folded DOS text (the first entry of
 // each), and the folder's identity and change mark at the time. It is
 // trusted while the folder's mark stays, and while nothing was handed out
-// as a new name that someone other than MakeDirectory may since have made.
+// as a new name that someone other than MakeFolder may since have made.
 struct FolderNames {
   std::string dir;
   unsigned long long identity = 0;
@@ -94,7 +94,7 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& hos
   if (!StillGood(dir) && !ReadFolder(dir)) return false;
   auto it = g_folder.names.find(Folded(name));
   if (it == g_folder.names.end()) {
-    // The caller may make it: until MakeDirectory says it did, the names
+    // The caller may make it: until MakeFolder says it did, the names
     // read are not trusted.
     g_folder.trusted = false;
     return false;

@@ -111,9 +111,9 @@ bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   return true;
 }
 
-int HostMakeFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return kHostMade;
-  return errno == EEXIST ? kHostExists : kHostFailed;
+HostMade HostMakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return HostMade::kMade;
+  return errno == EEXIST ? HostMade::kExists : HostMade::kFailed;
 }
 
 bool HostRenameNoReplace(const std::string& from, const std::string& to) {

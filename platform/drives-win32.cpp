@@ -137,9 +137,9 @@ bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   return true;
 }
 
-int HostMakeFolder(const std::string& path) {
-  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return kHostMade;
-  return GetLastError() == ERROR_ALREADY_EXISTS ? kHostExists : kHostFailed;
+HostMade HostMakeFolder(const std::string& path) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return HostMade::kMade;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? HostMade::kExists : HostMade::kFailed;
 }
 
 bool HostRenameNoReplace(const std::string& from, const std::string& to) {

@@ -251,28 +251,26 @@ bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
   return true;
 }
 
-int MakeDirectory(const std::string& path) {
+MkdirResult MakeFolder(const std::string& path) {
   std::string host, parent, last;
-  if (!Resolve(path, host, &parent, &last)) return kMkdirFailed;
+  if (!Resolve(path, host, &parent, &last)) return MkdirResult::kFailed;
   switch (HostMakeFolder(host)) {
-    case kHostMade:
+    case HostMade::kMade:
       // A tree of MD lines in one folder reads that folder once, not once
       // a line.
       if (!last.empty()) NoteEntryMade(parent, last);
-      return kMkdirOk;
-    case kHostExists: return kMkdirDenied;
-    default: return kMkdirFailed;
+      return MkdirResult::kMade;
+    case HostMade::kExists: return MkdirResult::kDenied;
+    default: return MkdirResult::kFailed;
   }
 }
 
-bool CanAccess(const std::string& path, int mode) {
+bool CanAccess(const std::string& path, Access mode) {
   std::string host;
   if (!ResolvePath(path, host)) return false;
   HostEntry e = HostLook(host);
   if (!e.exists) return false;
-  if ((mode & 2) && e.read_only) return false;
-  if ((mode & 4) && !e.readable) return false;
-  return true;
+  return mode == Access::kExists || (!e.read_only && e.readable);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
@@ -283,7 +281,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return HostRenameNoReplace(a, b);
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
   std::string host;
   if (!ResolvePath(path, host)) return false;
   HostEntry e = HostLookHere(host);
@@ -300,7 +298,7 @@ bool LinkFile(const std::string& existing, const std::string& link) {
   return HostHardLink(a, b);
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   std::string a, b;
   if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
   HostEntry e = HostLookHere(a);

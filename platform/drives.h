@@ -34,16 +34,19 @@ std::string DosFormOf(const std::string& host);
 bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
               uint16_t& bytes_per_sector);
 
-// MakeDirectory results.
-enum { kMkdirOk = 1, kMkdirDenied = 0, kMkdirFailed = -1 };
-// Creates one directory. kMkdirDenied is what an existing entry gives.
-int MakeDirectory(const std::string& path);
+// What making one directory did: made, denied (what an existing entry
+// gives), or failed otherwise.
+enum class MkdirResult { kMade, kDenied, kFailed };
+// Creates one directory, the last level of `path`.
+MkdirResult MakeFolder(const std::string& path);
 
-// CanAccess modes: 0 exists, 6 exists and may be read and written.
-bool CanAccess(const std::string& path, int mode);
+// What CanAccess asks (the DOS modes 0 and 6): that the entry exists, or
+// that it exists and may be read and written.
+enum class Access { kExists, kReadWrite };
+bool CanAccess(const std::string& path, Access mode);
 // Never replaces: fails when `to` exists.
 bool RenameFile(const std::string& from, const std::string& to);
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 
 // --- For a durable replacement ------------------------------------------------
 
@@ -53,7 +56,7 @@ bool LinkFile(const std::string& existing, const std::string& link);
 // Renames `from` to `to` in one step, replacing `to` when it exists, so that
 // `to` names the old file or the new one at every moment. An existing `to`
 // keeps its host name (its case as the host holds it).
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 // Forces the entries of the folder that holds `path` (creations, renames,
 // deletions) to the disk.
 bool SyncFolder(const std::string& path);

@@ -58,8 +58,8 @@ HostEntry HostLookHere(const std::string& path);
 bool HostListFolder(const std::string& dir, std::vector<std::string>& names);
 
 // HostMakeFolder results: made, an entry of that name exists, other failure.
-enum { kHostMade = 1, kHostExists = 0, kHostFailed = -1 };
-int HostMakeFolder(const std::string& path);
+enum class HostMade { kMade, kExists, kFailed };
+HostMade HostMakeFolder(const std::string& path);
 // Never replaces an existing `to`.
 bool HostRenameNoReplace(const std::string& from, const std::string& to);
 // Replaces `to` in one step when it exists.

@@ -33,7 +33,7 @@ std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-int PrintReport(const Script& script, int loaded) {
+int PrintReport(const Script& script, LoadResult loaded) {
   std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
   std::fputs(FormatReport(script.name, diagnostics).c_str(), stdout);
   for (const Diagnostic& d : diagnostics) {
@@ -181,9 +181,9 @@ ScriptFacts GatherFacts(const Script& script) {
   return facts;
 }
 
-std::vector<Diagnostic> CheckScript(const Script& script, int loaded) {
+std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded) {
   std::vector<Diagnostic> out;
-  if (loaded < 0) {
+  if (loaded == LoadResult::kTooLarge) {
     Diagnostic d;
     d.error = true;
     d.code = "too-large";
@@ -223,17 +223,17 @@ std::string FormatReport(const std::string& name, const std::vector<Diagnostic>&
 int CheckScriptFile(const std::string& host_path) {
   Script script;
   std::string error;
-  int loaded = LoadInfoFile(script, host_path, error);
-  if (loaded == 0) {
+  const LoadResult loaded = LoadInfoFile(script, host_path, error);
+  if (loaded == LoadResult::kNotOpened) {
     std::fprintf(stderr, "installer: %s\n", error.c_str());
-    return 255;
+    return ExitStatus(ExitCode::kNotRun);
   }
   return PrintReport(script, loaded);
 }
 
 int CheckInstallerScript(const std::string& directory) {
   Script script;
-  int loaded = LoadInfo(script, directory);
-  if (loaded == 0) return 255;  // the loader has said so
+  const LoadResult loaded = LoadInfo(script, directory);
+  if (loaded == LoadResult::kNotOpened) return ExitStatus(ExitCode::kNotRun);  // said so
   return PrintReport(script, loaded);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/engine/loader.h"
 #include "installer/engine/script.h"
 
 struct Diagnostic {
@@ -39,8 +40,8 @@ struct ScriptFacts {
 ScriptFacts GatherFacts(const Script& script);
 
 // Every diagnostic for a loaded script, by line. `loaded` is the loader's
-// result (-1: a table ran out).
-std::vector<Diagnostic> CheckScript(const Script& script, int loaded = 1);
+// result.
+std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded = LoadResult::kLoaded);
 
 // The name of every diagnostic the checker can give, as the reference
 // lists them.

@@ -14,8 +14,8 @@ std::vector<Diagnostic> Diagnose(const std::string& script) {
   s.Write("install.inf", dos);
   Script loaded_script;
   std::string error;
-  int loaded = LoadInfoFile(loaded_script, s.Path("install.inf"), error);
-  EXPECT_NE(loaded, 0) << error;
+  const LoadResult loaded = LoadInfoFile(loaded_script, s.Path("install.inf"), error);
+  EXPECT_NE(loaded, LoadResult::kNotOpened) << error;
   return CheckScript(loaded_script, loaded);
 }
 

@@ -5,6 +5,7 @@
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 
@@ -157,17 +158,17 @@ TEST(TryAnswer, ComparesExactlyAndRunsTheAction) {
   run.script = &script;
   Captured cap;
   run.answer = 'Y';
-  EXPECT_EQ(TryAnswer(run, "N: G LEAVE"), kAnswerNoMatch);
-  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerNoMatch);  // keys compare exactly
-  EXPECT_EQ(TryAnswer(run, "Y: G INSTALL"), kAnswerGoTo);
+  EXPECT_EQ(TryAnswer(run, "N: G LEAVE"), AnswerResult::kNoMatch);
+  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), AnswerResult::kNoMatch);  // keys compare exactly
+  EXPECT_EQ(TryAnswer(run, "Y: G INSTALL"), AnswerResult::kGoTo);
   EXPECT_EQ(run.cursor, 0);
-  EXPECT_EQ(TryAnswer(run, "Y: Q"), kAnswerStop);
-  EXPECT_EQ(TryAnswer(run, "YES: G INSTALL"), kAnswerStop);  // empty action: unknown
+  EXPECT_EQ(TryAnswer(run, "Y: Q"), AnswerResult::kStop);
+  EXPECT_EQ(TryAnswer(run, "YES: G INSTALL"), AnswerResult::kStop);  // empty action: unknown
   run.answer = 0;
-  EXPECT_EQ(TryAnswer(run, " : : "), kAnswerNoMatch);  // no key matches nothing
-  EXPECT_EQ(TryAnswer(run, "Y: Q"), kAnswerNoMatch);   // an empty register matches nothing
+  EXPECT_EQ(TryAnswer(run, " : : "), AnswerResult::kNoMatch);  // no key matches nothing
+  EXPECT_EQ(TryAnswer(run, "Y: Q"), AnswerResult::kNoMatch);   // an empty register matches nothing
   run.answer = 'y';
-  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerGoTo);
+  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), AnswerResult::kGoTo);
   EXPECT_EQ(run.cursor, 1);
 }
 

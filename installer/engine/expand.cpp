@@ -14,14 +14,13 @@ const std::string* VarValue(const RunState& run, unsigned char name) {
 std::string* NewVar(RunState& run, unsigned char name) {
   std::unique_ptr<std::string>& slot = run.vars[FoldName(name)];
   slot.reset();
-  if (!Allocate(run.limits)) return nullptr;
+  Allocate(run.limits);
   slot.reset(new std::string());
   return slot.get();
 }
 
-int ChrStr(const RunState& run, std::string& text) {
+void ChrStr(const RunState& run, std::string& text) {
   ExpandText(text, run.vars, run.keep_quotes != 0);
-  return 1;
 }
 
 void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes) {
@@ -56,8 +55,7 @@ void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes) {
   }
 }
 
-int ShowStr(const RunState& run, std::string& text) {
+void ShowStr(const RunState& run, std::string& text) {
   ChrStr(run, text);
   PutText(text);
-  return 1;
 }

@@ -11,14 +11,14 @@
 // unless `keep_quotes`.
 void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes);
 
-// ExpandText with the run's variables and keep-quotes flag. Always returns 1.
-int ChrStr(const RunState& run, std::string& text);
+// ExpandText with the run's variables and keep-quotes flag.
+void ChrStr(const RunState& run, std::string& text);
 
-// Expands `text` and writes it to the console as it is. Returns 1.
-int ShowStr(const RunState& run, std::string& text);
+// Expands `text` and writes it to the console as it is.
+void ShowStr(const RunState& run, std::string& text);
 
 // Gives variable `name` a new, empty value buffer, releasing the old one.
-// Null when memory is exhausted; the slot is then empty.
+// When memory is exhausted (std::bad_alloc) the slot is left empty.
 std::string* NewVar(RunState& run, unsigned char name);
 
 // The value of variable `name`, or null when it has none.

@@ -4,12 +4,13 @@
 
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 
 std::string Expand(const ::RunState& run, const std::string& text) {
   std::string t = text;
-  EXPECT_EQ(ChrStr(run, t), 1);
+  ChrStr(run, t);
   return t;
 }
 
@@ -100,7 +101,7 @@ TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
   ASSERT_NE(VarValue(run, 'b'), nullptr);
   EXPECT_EQ(*VarValue(run, 'b'), "second");
   run.limits.allocations_left = 0;
-  EXPECT_EQ(NewVar(run, 'B'), nullptr);
+  EXPECT_THROW(NewVar(run, 'B'), std::bad_alloc);
   EXPECT_EQ(VarValue(run, 'B'), nullptr);  // the slot is empty after a failure
 }
 
@@ -110,7 +111,7 @@ TEST(ShowStr, WritesTheExpansionWithoutAddingALineEnd) {
   std::string out, in;
   ConsoleRedirect(&out, &in);
   std::string text = "\"Windows is in &A.\\N\"";
-  EXPECT_EQ(ShowStr(run, text), 1);
+  ShowStr(run, text);
   std::string second = "no end";
   ShowStr(run, second);
   ConsoleRedirect(nullptr, nullptr);

@@ -54,8 +54,8 @@ bool ReadHostLine(HostScript& s, std::size_t limit, std::string& line) {
 
 // The loader's reading loop, from whichever file the script came.
 template <typename ReadLine>
-int LoadLines(Script& script, RunLimits& limits, ReadLine read) {
-  int result = 1;
+LoadResult LoadLines(Script& script, RunLimits& limits, ReadLine read) {
+  LoadResult result = LoadResult::kLoaded;
   std::string line;
   int file_line = 1;
   while (read(line)) {
@@ -68,10 +68,11 @@ int LoadLines(Script& script, RunLimits& limits, ReadLine read) {
     if (line.empty()) continue;
     bool fatal = false;
     if (!IsSectionHeader(line, fatal)) {
-      if (static_cast<int>(script.lines.size()) >= kMaxLines || !Allocate(limits)) {
-        result = -1;
+      if (static_cast<int>(script.lines.size()) >= kMaxLines) {
+        result = LoadResult::kTooLarge;
         break;
       }
+      Allocate(limits);
       script.lines.push_back(line);
       script.file_lines.push_back(at);
       if (!script.sections.empty()) {
@@ -81,20 +82,22 @@ int LoadLines(Script& script, RunLimits& limits, ReadLine read) {
     }
     int b = static_cast<int>(script.lines.size());
     if (fatal) {
-      if (static_cast<int>(script.sections.size()) >= kMaxSections || !Allocate(limits)) {
-        result = -1;
+      if (static_cast<int>(script.sections.size()) >= kMaxSections) {
+        result = LoadResult::kTooLarge;
         break;
       }
+      Allocate(limits);
       Section separator;
       separator.kind = 0;
       separator.first = 0;
       separator.last = 0;
       script.sections.push_back(separator);
     }
-    if (static_cast<int>(script.sections.size()) >= kMaxSections || !Allocate(limits)) {
-      result = -1;
+    if (static_cast<int>(script.sections.size()) >= kMaxSections) {
+      result = LoadResult::kTooLarge;
       break;
     }
+    Allocate(limits);
     Section s;
     s.kind = static_cast<unsigned char>(line[1]);  // a header is never shorter than "[DOS"
     s.type = KindOfLetter(s.kind);
@@ -132,15 +135,15 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   return kind != SectionKind::kUnknown;
 }
 
-int LoadInfo(Script& script, const std::string& directory, RunLimits* limits) {
+LoadResult LoadInfo(Script& script, const std::string& directory, RunLimits* limits) {
   RunLimits none;
   const std::string path = ScriptPath(directory);
   PlatformFile* file = OpenFile(path, "r");
   if (!file) {
     PutText("ERROR: INSTALL.INF NOT FOUND\n");
-    return 0;
+    return LoadResult::kNotOpened;
   }
-  int result;
+  LoadResult result;
   try {
     script.name = path;
     result = LoadLines(script, limits ? *limits : none, [file](std::string& line) {
@@ -154,26 +157,26 @@ int LoadInfo(Script& script, const std::string& directory, RunLimits* limits) {
   return result;
 }
 
-int LoadInfoFile(Script& script, const std::string& host_path, std::string& error,
-                 RunLimits* limits) {
+LoadResult LoadInfoFile(Script& script, const std::string& host_path, std::string& error,
+                        RunLimits* limits) {
   RunLimits none;
   std::error_code ec;
   if (std::filesystem::is_directory(host_path, ec)) {
     error = "'" + host_path + "' is a directory: name the script file in it";
-    return 0;
+    return LoadResult::kNotOpened;
   }
   // A pipe or a device would never end, or never start.
   if (std::filesystem::exists(host_path, ec) && !std::filesystem::is_regular_file(host_path, ec)) {
     error = "cannot read the script '" + host_path + "': it is not a plain file";
-    return 0;
+    return LoadResult::kNotOpened;
   }
   HostScript host;
   host.file = std::fopen(host_path.c_str(), "rb");
   if (!host.file) {
     error = "cannot read the script '" + host_path + "': " + std::strerror(errno);
-    return 0;
+    return LoadResult::kNotOpened;
   }
-  int result;
+  LoadResult result;
   try {
     script.name = host_path;
     result = LoadLines(script, limits ? *limits : none, [&host](std::string& line) {
@@ -185,9 +188,9 @@ int LoadInfoFile(Script& script, const std::string& host_path, std::string& erro
   }
   bool failed = std::ferror(host.file) != 0;
   std::fclose(host.file);
-  if (failed && result == 1) {
+  if (failed && result == LoadResult::kLoaded) {
     error = "cannot read the script '" + host_path + "'";
-    return 0;
+    return LoadResult::kNotOpened;
   }
   return result;
 }

@@ -1,9 +1,10 @@
 #include "installer/engine/run_state.h"
 
-bool Allocate(RunLimits& limits) {
-  if (limits.allocations_left == 0) return false;
+#include <new>
+
+void Allocate(RunLimits& limits) {
+  if (limits.allocations_left == 0) throw std::bad_alloc();
   if (limits.allocations_left > 0) --limits.allocations_left;
-  return true;
 }
 
 const std::string& LineText(const RunState& run, int n) {

@@ -12,13 +12,20 @@
 
 #include "installer/engine/script.h"
 
-// What one section step reports, the same for every kind.
-enum { kSectionStop = 0, kSectionDone = 1, kSectionNoMemory = -1 };
+// What a section step reports, the same for every kind: the section is
+// finished (a go-to may have set the cursor), or the run must stop (the
+// message has been written). Memory that runs out is a std::bad_alloc,
+// whether the allocator or the allowance of RunLimits ran out.
+enum class SectionResult { kStop, kDone };
 
-// How a run ended, as --exit-code reports it: the normal flow ended (its
-// end, the separator, a quit), it ended after a [FATALERROR] section, or
-// on a failure the installer reported.
-enum { kOutcomeNormal = 0, kOutcomeFatal = 1, kOutcomeFailure = 2 };
+// The program's exit codes. How a run ended is one of the first three,
+// as --exit-code reports it: the normal flow ended (its end, the
+// separator, a quit), it ended after a [FATALERROR] section, or on a
+// failure the installer reported. kNotRun: the script could not be read,
+// or the drives are wrong.
+enum class ExitCode { kNormal = 0, kFatal = 1, kFailure = 2, kNotRun = 255 };
+
+inline int ExitStatus(ExitCode code) { return static_cast<int>(code); }
 
 // Knobs that only the test harness and the fuzzers set; -1 for no limit.
 struct RunLimits {
@@ -62,12 +69,13 @@ struct RunState {
   bool quit = false;     // a quit action ended the run
   std::string failure;   // the failure message that ended it, if any
   int failure_line = 0;  // the file line that led to it; 0 for none
-  int outcome = kOutcomeNormal;
+  ExitCode outcome = ExitCode::kNormal;
   std::FILE* log = nullptr;  // the --log file, or null
 };
 
-// Takes one allocation from the allowance. False when memory is exhausted.
-bool Allocate(RunLimits& limits);
+// Takes one allocation from the allowance; throws std::bad_alloc, as the
+// allocator would, when it is used up.
+void Allocate(RunLimits& limits);
 
 // The script's line `n`, or the empty text when there is no such line or
 // no script.

@@ -56,7 +56,7 @@ void ChkPath(std::string& value) {
 
 std::size_t QuestionNameAt(const std::string& line) { return line.find_first_not_of("%:"); }
 
-int AskPath(RunState& run, int line) {
+AskResult AskPath(RunState& run, int line) {
   const std::string& question = LineText(run, line);
 
   std::size_t name_at = QuestionNameAt(question);
@@ -69,7 +69,6 @@ int AskPath(RunState& run, int line) {
   std::string* value = &unnamed;
   if (named) {
     value = NewVar(run, name);
-    if (!value) return -1;
   }
 
   // The prompt starts two characters after the first colon; a line without
@@ -91,7 +90,7 @@ int AskPath(RunState& run, int line) {
     // nothing later takes an empty text for a directory the user gave.
     if (named) run.vars[FoldName(name)].reset();
     ShowEndOfInput(run);
-    return 0;
+    return AskResult::kInputEnded;
   }
 
   const std::string typed = *value;
@@ -112,5 +111,5 @@ int AskPath(RunState& run, int line) {
   LogAt(run, "directory " + (named ? std::string(1, static_cast<char>(FoldName(name))) : "(none)") +
                  (typed.empty() ? " by default: " : " typed " + Quoted(typed) + ": ") +
                  Quoted(*value));
-  return 1;
+  return AskResult::kAnswered;
 }

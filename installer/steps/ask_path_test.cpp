@@ -7,6 +7,7 @@
 #include "installer/engine/expand.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(AskPath, TypedAnswerIsNormalisedAndNotEchoed) {
   script.lines = {"%A: Where to? ", "C:\\\\DEFAULT"};
   run.script = &script;
   Console con("apps\\drawing.files\n");
-  EXPECT_EQ(AskPath(run, 0), 1);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "D:\\APPS\\DRAWING.FIL");
   EXPECT_EQ(con.out, "Where to? ");  // the typed text is not shown again
   EXPECT_EQ(con.in, "");
@@ -137,7 +138,7 @@ TEST(AskPath, Defaults) {
     script.lines = {"%A: Dir? ", c.default_line};
     run.script = &script;
     Console con("\n");
-    EXPECT_EQ(AskPath(run, 0), 1) << c.why;
+    EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered) << c.why;
     EXPECT_EQ(con.out, std::string("Dir? ") + c.echoed) << c.why;
     EXPECT_EQ(Value(run, 'A'), c.stored) << c.why;
   }
@@ -167,7 +168,7 @@ TEST(AskPath, Prompts) {
     script.lines = {c.line, "x"};
     run.script = &script;
     Console con("\n");
-    EXPECT_EQ(AskPath(run, 0), 1) << c.why;
+    EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered) << c.why;
     EXPECT_EQ(con.out, std::string(c.shown) + "x") << c.why;
     EXPECT_EQ(Value(run, 'A'), "X") << c.why;
   }
@@ -190,7 +191,7 @@ TEST(AskPath, VariableNames) {
     script.lines = {c.line, "dflt"};
     run.script = &script;
     Console con("\n");
-    EXPECT_EQ(AskPath(run, 0), 1) << c.line;
+    EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered) << c.line;
     EXPECT_EQ(Value(run, c.name), "DFLT") << c.line;
   }
 }
@@ -202,7 +203,7 @@ TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
   script.lines = {"%:", "dflt"};
   run.script = &script;
   Console con("e:\\x\n");
-  EXPECT_EQ(AskPath(run, 0), 1);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(con.in, "");  // the typed line was taken
   for (const auto& slot : run.vars) EXPECT_EQ(slot, nullptr);
 }
@@ -214,7 +215,7 @@ TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
   script.lines = {"%A: Dir? "};
   run.script = &script;
   Console con("\n");
-  EXPECT_EQ(AskPath(run, 0), 1);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "");
   EXPECT_EQ(con.out, "Dir? ");
 }
@@ -226,9 +227,9 @@ TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
   script.lines = {"%A: Dir? ", "x"};
   run.script = &script;
   Console con("e:\\one\nf:\\two\n");
-  ASSERT_EQ(AskPath(run, 0), 1);
+  ASSERT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "E:\\ONE");
-  ASSERT_EQ(AskPath(run, 0), 1);
+  ASSERT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "F:\\TWO");
 
   // With one buffer left the first question gets it; the second releases
@@ -239,8 +240,8 @@ TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
   tight.script = &tight_script;
   tight.limits.allocations_left = 1;
   Console again("e:\\one\nf:\\two\n");
-  ASSERT_EQ(AskPath(tight, 0), 1);
-  EXPECT_EQ(AskPath(tight, 0), -1);
+  ASSERT_EQ(AskPath(tight, 0), AskResult::kAnswered);
+  EXPECT_THROW(AskPath(tight, 0), std::bad_alloc);
   EXPECT_EQ(VarValue(tight, 'A'), nullptr);
   EXPECT_EQ(again.out, "Dir? ");
   EXPECT_EQ(again.in, "f:\\two\n");  // nothing was read for the failed question
@@ -254,7 +255,7 @@ TEST(AskPath, EndOfInputLeavesTheVariableUnset) {
   script.lines = {"%A: Dir? ", "x"};
   run.script = &script;
   Console con("");
-  EXPECT_EQ(AskPath(run, 0), 0);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kInputEnded);
   EXPECT_EQ(con.out, "Dir? ERROR: END OF INPUT\n");
   EXPECT_EQ(VarValue(run, 'A'), nullptr);
 }
@@ -272,7 +273,7 @@ TEST(AskPath, ValueHoldsAtMost255Characters) {
   script.lines = {"%A: ", "x"};
   run.script = &script;
   Console con(typed + "\n");
-  ASSERT_EQ(AskPath(run, 0), 1);
+  ASSERT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), whole.substr(0, 255));
 
   // A default that expands past the limit is cut there too.
@@ -282,7 +283,7 @@ TEST(AskPath, ValueHoldsAtMost255Characters) {
   big_script.lines = {"%A: ", "&B&B"};
   big.script = &big_script;
   Console again("\n");
-  ASSERT_EQ(AskPath(big, 0), 1);
+  ASSERT_EQ(AskPath(big, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(big, 'A'), std::string(255, 'B'));
 }
 

@@ -31,7 +31,7 @@ int ChkExist(const std::string& path) {
   // An empty path names nothing, although the host would find the current
   // directory there.
   if (path.empty()) return 0;
-  return CanAccess(path, 6) ? 1 : 0;
+  return CanAccess(path, Access::kReadWrite) ? 1 : 0;
 }
 
 int ChkSpace(const std::string& text) {
@@ -53,7 +53,7 @@ int ChkSpace(const std::string& text) {
   return static_cast<int32_t>(free_bytes) >= required ? 1 : 0;
 }
 
-void CheckLine(RunState& run, const std::string& line) {
+void ChkLine(RunState& run, const std::string& line) {
   bool space_check = !line.empty() && line[0] == '@';
   std::string expanded = line;
   // The whole line is expanded: for '&' the marker and the character after

@@ -8,7 +8,7 @@
 
 // A line starting with '&' (existence) or '@' (free space): expands it,
 // tests, and sets the answer register to Y or N.
-void CheckLine(RunState& run, const std::string& line);
+void ChkLine(RunState& run, const std::string& line);
 
 // 1 when the path exists and may be read and written, else 0.
 int ChkExist(const std::string& path);

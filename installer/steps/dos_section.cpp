@@ -38,20 +38,20 @@ std::string MdPath(const std::string& upper) {
   return start == std::string::npos ? std::string() : upper.substr(start);
 }
 
-int MakeDir(const std::string& path) {
+bool MakeDir(const std::string& path) {
   std::size_t slash = path.find('\\');
-  if (slash == std::string::npos) return MakeDirectory(path) != kMkdirFailed ? 1 : 0;
+  if (slash == std::string::npos) return MakeFolder(path) != MkdirResult::kFailed;
   // Every prefix that ends before a backslash, then the whole path.
   for (;;) {
     std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
     bool bare_drive = prefix.size() == 2 && prefix[1] == ':';
-    if (!bare_drive && MakeDirectory(prefix) == kMkdirFailed) return 0;
-    if (slash == std::string::npos) return 1;
+    if (!bare_drive && MakeFolder(prefix) == MkdirResult::kFailed) return false;
+    if (slash == std::string::npos) return true;
     slash = path.find('\\', slash + 1);
   }
 }
 
-int RunDosSection(RunState& run, const Section& section) {
+SectionResult RunDosSection(RunState& run, const Section& section) {
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     run.line = n;
@@ -65,7 +65,7 @@ int RunDosSection(RunState& run, const Section& section) {
     }
     ChrStr(run, command);
     // The command keeps the case the script and the variables gave it.
-    if (!Allocate(run.limits)) return kSectionNoMemory;
+    Allocate(run.limits);
     const std::string upper = UpperText(command);
     const DosLineKind what = DosLineKindOf(upper);
 
@@ -74,7 +74,7 @@ int RunDosSection(RunState& run, const Section& section) {
       if (!MakeDir(path)) {
         ShowFailure(run, "Error in function MakeDir!!\n");
         run.failure += " (MD " + Quoted(path) + ")";
-        return kSectionStop;
+        return SectionResult::kStop;
       }
       LogAt(run, "MD " + Quoted(path) + ": made");
     } else if (what == DosLineKind::kOnError) {
@@ -96,10 +96,10 @@ int RunDosSection(RunState& run, const Section& section) {
         run.error_armed = false;
         run.line = run.error_line;
         LogAt(run, "the ONERROR action runs: " + Quoted(run.error_action));
-        if (!DoAction(run, run.error_action)) return kSectionStop;
-        return kSectionDone;
+        if (!DoAction(run, run.error_action)) return SectionResult::kStop;
+        return SectionResult::kDone;
       }
     }
   }
-  return kSectionDone;
+  return SectionResult::kDone;
 }

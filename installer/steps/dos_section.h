@@ -6,15 +6,15 @@
 
 #include "installer/engine/run_state.h"
 
-// Runs the section's lines. 1 when the section is finished (a go-to of the
-// armed error action has set the cursor), 0 when the run must stop, -1
-// when memory ran out (nothing written; the caller shows the memory
-// screen and stops).
-int RunDosSection(RunState& run, const Section& section);
+// Runs the section's lines. kDone when the section is finished (a go-to of
+// the armed error action may have set the cursor), kStop when the run must
+// stop (the message has been written).
+SectionResult RunDosSection(RunState& run, const Section& section);
 
-// Creates the directory tree named by `path`, level by level. 1 on success
-// (existing levels are accepted), 0 at the first level that cannot be made.
-int MakeDir(const std::string& path);
+// Creates the directory tree named by `path`, level by level. True on
+// success (existing levels are accepted), false at the first level that
+// cannot be made.
+bool MakeDir(const std::string& path);
 
 // The text cut at the first space that follows its first character that is
 // not a space (the spaces in front stay). Only a space cuts; a tab stays

@@ -9,6 +9,7 @@
 
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ std::vector<std::string> Commands(const Scratch& s) {
 
 // Runs `lines` as the only section, a [DOS] one, with C: at the scratch
 // root, and captures the console.
-int RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& lines,
-           std::string& out) {
+SectionResult RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& lines,
+                     std::string& out) {
   UseDrives("C=" + s.root, s.root);
   Script script;
   script.lines = lines;
@@ -104,7 +105,14 @@ int RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& line
   script.last_section = 0;
   std::string in;
   ConsoleRedirect(&out, &in);
-  int r = RunDosSection(run, script.sections[0]);
+  SectionResult r;
+  try {
+    r = RunDosSection(run, script.sections[0]);
+  } catch (...) {
+    ConsoleRedirect(nullptr, nullptr);
+    run.script = nullptr;
+    throw;
+  }
   ConsoleRedirect(nullptr, nullptr);
   run.script = nullptr;
   return r;
@@ -186,7 +194,8 @@ TEST(DosSection, MdLinesInAnyCaseMakeUpperCaseTrees) {
   ::RunState run;
   SetVar(run, 'A', "c:\\Inst");
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"md c:\\\\app\\\\data", "Md &A\\\\Sub", "MD \\\\TOP"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"md c:\\\\app\\\\data", "Md &A\\\\Sub", "MD \\\\TOP"}, out),
+            SectionResult::kDone);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(s.Exists("APP/DATA"));
   EXPECT_TRUE(s.Exists("INST/SUB"));
@@ -205,7 +214,7 @@ TEST(DosSection, FailedMdPrintsItsLineAndStopsTheSection) {
       RunDos(s, run,
              {"MD C:\\\\ONE", "MD C:\\\\F.TXT\\\\SUB", "\"after", "echo after", "MD C:\\\\TWO"},
              out),
-      0);
+      SectionResult::kStop);
   EXPECT_EQ(out, "Error in function MakeDir!!\n");
   EXPECT_TRUE(s.Exists("ONE"));  // earlier levels stay
   EXPECT_FALSE(s.Exists("TWO"));
@@ -238,7 +247,7 @@ TEST(DosSection, KeywordsStandAtTheStartFollowedByASpace) {
     UseRecorder(s, env);
     ::RunState run;
     std::string out;
-    EXPECT_EQ(RunDos(s, run, {c.line}, out), 1) << c.line;
+    EXPECT_EQ(RunDos(s, run, {c.line}, out), SectionResult::kDone) << c.line;
     std::vector<std::string> expected;
     if (c.runs) expected.push_back(c.line);
     EXPECT_EQ(Commands(s), expected) << c.line;
@@ -266,7 +275,7 @@ TEST(DosSection, CommentsAndDisplayLinesNeverRun) {
                    {"; MD C:\\\\NOTME", ";ONERROR: G X", "\"MD C:\\\\SHOWN &A\\N",
                     "\"echo \"quoted\"\\N", "echo run"},
                    out),
-            1);
+            SectionResult::kDone);
   EXPECT_EQ(out, "MD C:\\SHOWN C:\\APP\necho quoted\n");
   EXPECT_EQ(Commands(s), std::vector<std::string>{"echo run"});
   EXPECT_FALSE(s.Exists("NOTME"));
@@ -287,7 +296,7 @@ TEST(DosSection, CommandTextKeepsItsCaseWithVariablesAndWithoutQuotes) {
       RunDos(s, run,
              {"lharc x /m1 \"&A\\\\*.Lzh\" &b\\\\", "Copy a\\Tb\\\\c", "&Z", "echo " + long_tail},
              out),
-      1);
+      SectionResult::kDone);
   EXPECT_EQ(Commands(s), (std::vector<std::string>{"lharc x /m1 C:\\Src \"Dir\"\\*.Lzh d:\\dest\\",
                                                    "Copy a\tb\\c", "", "echo " + long_tail}));
 }
@@ -298,7 +307,8 @@ TEST(DosSection, StatusOfACommandIsNotActedOn) {
   UseRecorder(s, env);
   ::RunState run;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"ONERROR: G NOWHERE", "exit 7", "echo next"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"ONERROR: G NOWHERE", "exit 7", "echo next"}, out),
+            SectionResult::kDone);
   EXPECT_EQ(Commands(s), (std::vector<std::string>{"exit 7", "echo next"}));
   EXPECT_TRUE(run.error_armed);  // a failing command is no failure to start
   EXPECT_EQ(out, "");
@@ -312,12 +322,12 @@ TEST(DosSection, TheArmedActionRunsOnceAndIsDisarmed) {
   run.cursor = 5;
   std::string out;
   // A go-to ending in a space names the empty label: this section's.
-  EXPECT_EQ(RunDos(s, run, {"ONERROR: G ", "lharc x", "\"not shown"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"ONERROR: G ", "lharc x", "\"not shown"}, out), SectionResult::kDone);
   EXPECT_EQ(run.cursor, -1);
   EXPECT_FALSE(run.error_armed);
   EXPECT_EQ(out, "");
   run.cursor = 5;
-  EXPECT_EQ(RunDos(s, run, {"lharc y", "\"went on"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"lharc y", "\"went on"}, out), SectionResult::kDone);
   EXPECT_EQ(run.cursor, 5);
   EXPECT_EQ(out, "went on");
 }
@@ -328,7 +338,8 @@ TEST(DosSection, NoProcessorAndNothingArmedGoesOnSilently) {
   UseNoProcessor(s, env);
   ::RunState run;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"lharc x a:\\\\app", "MD C:\\\\AFTER", "\"shown"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"lharc x a:\\\\app", "MD C:\\\\AFTER", "\"shown"}, out),
+            SectionResult::kDone);
   EXPECT_EQ(out, "shown");
   EXPECT_TRUE(s.Exists("AFTER"));
 }
@@ -340,7 +351,7 @@ TEST(DosSection, NoMemoryForTheCommandTextStopsBeforeRunning) {
   ::RunState run;
   run.limits.allocations_left = 1;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"echo one", "echo two", "MD C:\\\\NOT"}, out), kSectionNoMemory);
+  EXPECT_THROW(RunDos(s, run, {"echo one", "echo two", "MD C:\\\\NOT"}, out), std::bad_alloc);
   EXPECT_EQ(Commands(s), std::vector<std::string>{"echo one"});
   EXPECT_FALSE(s.Exists("NOT"));
   EXPECT_EQ(out, "");

@@ -233,15 +233,15 @@ void Abandon(MergeFiles& files, const std::string& work_name) {
   files.work = files.ini = nullptr;
   if (work) CloseFile(work);
   if (ini) CloseFile(ini);
-  if (!work_name.empty()) DeleteFile(work_name);
+  if (!work_name.empty()) RemoveFile(work_name);
 }
 
 // The new text could not be put in place: the work file goes, and the run
 // stops naming the file that could not be made.
-int Refuse(RunState& run, const std::string& work_name, const std::string& name) {
-  DeleteFile(work_name);
+SectionResult Refuse(RunState& run, const std::string& work_name, const std::string& name) {
+  RemoveFile(work_name);
   ShowFailure(run, "ERROR: " + UpperText(name) + " NOT CREATED\n");
-  return kSectionStop;
+  return SectionResult::kStop;
 }
 
 // One log line for a finished merge: what was erased, the association
@@ -294,7 +294,7 @@ int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int firs
   return n;
 }
 
-int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section) {
+void AddInfo(RunState& run, MergeFiles& files, int first, const Section& section) {
   run.keep_quotes = 1;
   bool started = false;
   for (int n = first; n <= section.last && !files.failed; ++n) {
@@ -313,14 +313,13 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
   Put(files, "\n");
   Flush(files);
   run.keep_quotes = 0;
-  return 1;
 }
 
 namespace {
 
 // The section step; `made` is set once the work file `work_name` is made.
-int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::string& work_name,
-                 bool& made) {
+SectionResult MergeSection(RunState& run, const Section& section, MergeFiles& files,
+                           std::string& work_name, bool& made) {
   std::string path = SectionLine(run, section, 0);
   ChrStr(run, path);
   std::string association = SectionLine(run, section, 1);
@@ -329,7 +328,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   files.ini = OpenFile(path, "r+");
   if (!files.ini) {
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
   const std::string base = BaseName(path);
   work_name = base + ".tmp";
@@ -345,7 +344,7 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
     files.ini = nullptr;
     CloseFile(ini);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
   // The copy goes to the disk while it is made; the sync below then waits
   // for its end only.
@@ -362,23 +361,23 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   if (FileFailed(files.ini)) {
     Abandon(files, work_name);
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) {
     Abandon(files, work_name);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
   bool closed = CloseFile(files.work);
   files.work = nullptr;
   CloseFile(files.ini);
   files.ini = nullptr;
   if (!closed) {
-    DeleteFile(work_name);
+    RemoveFile(work_name);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
 
   // The rotation never leaves a moment without base name + ".INI": the
@@ -390,13 +389,13 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
-  if (CanAccess(bak, 0)) DeleteFile(bak);
+  if (CanAccess(bak, Access::kExists)) RemoveFile(bak);
   bool backed_up = true;
-  if (!CanAccess(ini, 0)) {
+  if (!CanAccess(ini, Access::kExists)) {
     backed_up = false;
     if (!RenameFile(tmp, ini)) return Refuse(run, tmp, ini);
   } else if (LinkFile(ini, bak)) {
-    if (!ReplaceFile(tmp, ini)) return Refuse(run, tmp, ini);
+    if (!RenameOver(tmp, ini)) return Refuse(run, tmp, ini);
   } else if (!RenameFile(ini, bak)) {
     return Refuse(run, tmp, bak);
   } else if (!RenameFile(tmp, ini)) {
@@ -405,12 +404,12 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   }
   SyncFolder(ini);
   LogMerge(run, files, path, association, bak, backed_up);
-  return kSectionDone;
+  return SectionResult::kDone;
 }
 
 }  // namespace
 
-int RunMergeSection(RunState& run, const Section& section) {
+SectionResult RunMergeSection(RunState& run, const Section& section) {
   run.line = section.first;
   // What the script showed before stays on the screen while a long copy
   // runs.
@@ -425,6 +424,6 @@ int RunMergeSection(RunState& run, const Section& section) {
     // this section made it, removed; WIN.INI is as it was or wholly new.
     UseMemoryReserve();
     Abandon(files, made ? work_name : std::string());
-    return kSectionNoMemory;
+    throw;
   }
 }

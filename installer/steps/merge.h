@@ -16,9 +16,9 @@
 #include "installer/steps/ini_line.h"
 #include "platform/files.h"
 
-// kSectionDone when the section is finished, kSectionStop when the run must
-// stop (the message has been written).
-int RunMergeSection(RunState& run, const Section& section);
+// kDone when the section is finished, kStop when the run must stop (the
+// message has been written).
+SectionResult RunMergeSection(RunState& run, const Section& section);
 
 // The two open files of one [MERGE] section and what the copy learned.
 struct MergeFiles {
@@ -42,8 +42,8 @@ int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int firs
               const std::string& association);
 
 // Writes the ADD texts of lines `first` to the section's last line, then one
-// line feed. Returns 1.
-int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section);
+// line feed.
+void AddInfo(RunState& run, MergeFiles& files, int first, const Section& section);
 
 // --- The rules for single lines, for the steps above and their tests -------
 

@@ -8,6 +8,7 @@
 #include "installer/engine/run_state.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/testing/console_redirect.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST(PifFixUp, NotRunWhenTheScriptIsMissing) {
   run.vars['B'].reset(new std::string("C:\\APP"));
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  int code = RunInstaller(run, "C:\\INSTALL.EXE");
+  int code = ExitStatus(RunInstaller(run, "C:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(code, 255);
   EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), SamplePif());

@@ -10,68 +10,67 @@
 namespace {
 
 // Lines that [QUESTIONS] and [CONFIRM] sections treat alike: display
-// lines, comments and key waits. 1 when the line was one of them, 0 when
-// the run must stop, -1 when it is of another kind.
-int CommonLine(RunState& run, LineKind kind, const std::string& line) {
+// lines, comments and key waits.
+enum class Common { kDone, kStop, kOther };
+
+Common CommonLine(RunState& run, LineKind kind, const std::string& line) {
   switch (kind) {
     case LineKind::kDisplay: {
       std::string text = line;
       ShowStr(run, text);
-      return 1;
+      return Common::kDone;
     }
-    case LineKind::kComment: return 1;
-    case LineKind::kKeyWait: return GetAnswer(run, line) ? 1 : 0;
-    default: return -1;
+    case LineKind::kComment: return Common::kDone;
+    case LineKind::kKeyWait: return GetAnswer(run, line) ? Common::kDone : Common::kStop;
+    default: return Common::kOther;
   }
 }
 
 }  // namespace
 
-int QuestionWalk(RunState& run, const Section& section) {
+SectionResult QuestionWalk(RunState& run, const Section& section) {
   ClearScreen();
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     run.line = n;
     const std::string& line = LineText(run, n);
     const LineKind kind = LineKindIn(SectionKind::kQuestions, line);
-    int common = CommonLine(run, kind, line);
-    if (common == 0) return kSectionStop;
-    if (common == 1) continue;
+    const Common common = CommonLine(run, kind, line);
+    if (common == Common::kStop) return SectionResult::kStop;
+    if (common == Common::kDone) continue;
     if (kind == LineKind::kQuestion) {
-      int r = AskPath(run, n);
-      if (r < 0) return kSectionNoMemory;
-      if (r == 0) return kSectionStop;
+      if (AskPath(run, n) == AskResult::kInputEnded) return SectionResult::kStop;
       ++n;  // the default line belongs to the question
       continue;
     }
     // After a go-to the rest of the section is still walked.
-    if (TryAnswer(run, line) == kAnswerStop) return kSectionStop;
+    if (TryAnswer(run, line) == AnswerResult::kStop) return SectionResult::kStop;
   }
-  return kSectionDone;
+  return SectionResult::kDone;
 }
 
-int ConfirmWalk(RunState& run, const Section& section) {
+SectionResult ConfirmWalk(RunState& run, const Section& section) {
   ClearScreen();
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     run.line = n;
     const std::string& line = LineText(run, n);
     const LineKind kind = LineKindIn(SectionKind::kConfirm, line);
-    int common = CommonLine(run, kind, line);
-    if (common == 0) return kSectionStop;
-    if (common == 1) continue;
+    const Common common = CommonLine(run, kind, line);
+    if (common == Common::kStop) return SectionResult::kStop;
+    if (common == Common::kDone) continue;
     if (kind == LineKind::kExistCheck || kind == LineKind::kSpaceCheck) {
-      CheckLine(run, line);
+      ChkLine(run, line);
       continue;
     }
-    int r = TryAnswer(run, line);
-    if (r == kAnswerStop) return kSectionStop;
-    if (r == kAnswerGoTo) return kSectionDone;  // the section ends at once
+    const AnswerResult r = TryAnswer(run, line);
+    if (r == AnswerResult::kStop) return SectionResult::kStop;
+    if (r == AnswerResult::kGoTo) return SectionResult::kDone;  // the section ends at once
   }
-  return kSectionDone;
+  return SectionResult::kDone;
 }
 
-int FatalWalk(RunState& run, const Section& section) {
+SectionResult FatalWalk(RunState& run, const Section& section) {
   for (int n = section.first; n <= section.last; ++n) {
     run.line = n;
     const std::string& line = LineText(run, n);
@@ -81,8 +80,8 @@ int FatalWalk(RunState& run, const Section& section) {
       ShowStr(run, text);
     } else if (kind != LineKind::kComment) {
       ShowFatalLineBox(run);
-      return kSectionStop;
+      return SectionResult::kStop;
     }
   }
-  return kSectionDone;
+  return SectionResult::kDone;
 }

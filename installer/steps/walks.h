@@ -6,18 +6,17 @@
 
 #include "installer/engine/run_state.h"
 
-// Each returns kSectionDone when the section is finished (a go-to has set
-// the cursor), kSectionStop when the run must stop (the message has been
-// written), kSectionNoMemory when memory ran out (nothing written).
+// Each returns kDone when the section is finished (a go-to may have set the
+// cursor), kStop when the run must stop (the message has been written).
 
 // Clears the screen and walks every line; after a go-to the rest of the
 // section is still walked.
-int QuestionWalk(RunState& run, const Section& section);
+SectionResult QuestionWalk(RunState& run, const Section& section);
 // Clears the screen and walks the lines until a go-to, which ends the
 // section at once.
-int ConfirmWalk(RunState& run, const Section& section);
+SectionResult ConfirmWalk(RunState& run, const Section& section);
 // Shows display lines, passes over comments, and stops with the fatal-error
 // box at any other line.
-int FatalWalk(RunState& run, const Section& section);
+SectionResult FatalWalk(RunState& run, const Section& section);
 
 #endif
