@@ -9,16 +9,18 @@
 #
 # Without --wine, C: is made from examples/seed and the sample command
 # processor (examples/comspec) stands in for COMMAND.COM; it cannot run
-# GRPLINK.EXE, a Windows program, and says so. With --wine, C: is the drive_c
-# of a fresh Wine prefix with the seed's WIN.INI and LHARC.PIF, Wine's own cmd
-# is the command processor, and GRPLINK makes the group in Wine's Program
-# Manager, on the display in DISPLAY or, without one, on a private Xvfb where
-# its closing box is read and answered for you.
+# GRPLINK.EXE, a Windows program, and says so. With --wine, the Windows build
+# (installer.exe) runs from the disk in a fresh Wine prefix: C: is its drive_c
+# with the seed's WIN.INI and LHARC.PIF, Wine's own cmd is the command
+# processor, and GRPLINK makes the group in Wine's Program Manager, on the
+# display in DISPLAY or, without one, on a private Xvfb where its closing box
+# is read and answered for you; at the end a drawing is opened with
+# "wine start", as a user would, and Velloq! comes up with it.
 #
 # Nothing outside the build folder is written. Afterwards it shows where the
 # results are: the tree made on C:, the WIN.INI change against WIN.BAK, the
-# program file name field of LHARC.PIF, and with --wine the group's shortcuts
-# and the closing box's text.
+# program file name field of LHARC.PIF, and with --wine the group's shortcuts,
+# the closing box's text and Velloq!'s window.
 #
 # DEMO_BUILD_DIR (default build/demo) and DEMO_DRIVE_C (default
 # DEMO_BUILD_DIR/drive-c, without --wine) choose other places;
@@ -68,7 +70,7 @@ if [ -z "${DEMO_SKIP_BUILD:-}" ]; then
     cmake -S "$root" -B "$build/windows" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
     cmake --build "$build/windows" -j "$(nproc 2>/dev/null || echo 2)" \
-      --target sample_disk grplink_probe >/dev/null
+      --target sample_disk grplink_probe installer >/dev/null
   fi
 fi
 installer=$build/installer/installer
@@ -146,10 +148,14 @@ fi
 
 # ---- the whole kit under Wine ----
 probe=$build/windows/grplink/grplink_probe.exe
-[ -f "$probe" ] || { echo "demo.sh: $probe is missing; build first" >&2; exit 1; }
+installer_exe=$build/windows/installer/installer.exe
+for program in "$probe" "$installer_exe"; do
+  [ -f "$program" ] || { echo "demo.sh: $program is missing; build first" >&2; exit 1; }
+done
 KIT_WORK=$build/wine
 KIT_SEED=$root/examples/seed/WINDOWS
-KIT_DISK=$disk
+# A copy of the disk with installer.exe on it, as a user would start it.
+KIT_DISK=$KIT_WORK/disk
 # Only a folder that an earlier demo made is renewed.
 if [ -e "$KIT_WORK" ] && [ ! -f "$KIT_WORK/.demo-wine" ]; then
   echo "demo.sh: $KIT_WORK exists and was not made by the demo; not touching it" >&2
@@ -158,6 +164,8 @@ fi
 rm -rf "$KIT_WORK"
 mkdir -p "$KIT_WORK"
 : >"$KIT_WORK/.demo-wine"
+cp -R "$disk" "$KIT_DISK"
+cp "$installer_exe" "$KIT_DISK/installer.exe"
 # shellcheck source=scripts/kit-wine.sh
 . "$root/scripts/kit-wine.sh"
 trap kit_end EXIT
@@ -176,9 +184,8 @@ if ! kit_make_prefix ${own_display:+managed}; then
   exit 1
 fi
 kit_prepare_drives
-kit_write_comspec
 progress "drive C: is $WINEPREFIX/drive_c (WIN.INI and LHARC.PIF as Windows 3.0 left them)," \
-  "A: is $disk; the command processor is Wine's cmd, through $KIT_COMSPEC"
+  "A: is $KIT_DISK; installer.exe runs from A:, with Wine's cmd as its command processor"
 progress "starting Wine's Program Manager"
 timeout 90 wine "$probe" wait-progman 60 >"$KIT_WORK/progman.log" 2>&1 || true
 
@@ -190,8 +197,9 @@ wine "$probe" "$box_mode" 3600 >"$KIT_WORK/box.raw" 2>&1 &
 box_pid=$!
 
 status=0
-(cd "$disk" && DOS_DRIVES="A=$disk;C=$WINEPREFIX/drive_c" COMSPEC="$KIT_COMSPEC" "$installer") ||
-  status=$?
+# From the disk, as a user starts it: it finds install.inf beside itself, and
+# Wine's own COMSPEC names cmd.
+(cd "$KIT_DISK" && exec env -u DOS_DRIVES -u COMSPEC wine installer.exe) || status=$?
 echo
 echo "== installer exit code: $status"
 kill "$box_pid" 2>/dev/null || true
@@ -218,5 +226,17 @@ if [ "$(kit_probe_value "$KIT_WORK/box" box)" = "not shown" ] || [ ! -s "$KIT_WO
 else
   echo "   caption: $(kit_probe_value "$KIT_WORK/box" caption)"
   echo "   text:    $(kit_probe_value "$KIT_WORK/box" text)"
+fi
+
+drawing='C:\TAMBER\SAMPLES\HOUSE.VLQ'
+echo "== $drawing opened with wine start, as a user would"
+(cd "$WINEPREFIX/drive_c" && exec timeout 60 wine start "$drawing") >"$KIT_WORK/start.log" 2>&1 &
+start_pid=$!
+timeout 60 wine "$probe" window 'Velloq!' 30 2>&1 | tr -d '\r' >"$KIT_WORK/velloq"
+wait "$start_pid" 2>/dev/null || true
+if [ "$(kit_probe_value "$KIT_WORK/velloq" window)" = 'Velloq!' ]; then
+  echo "   Velloq! came up and shows: $(kit_probe_value "$KIT_WORK/velloq" shows | sed 's/||/ - /')"
+else
+  echo "   Velloq! did not come up: $(tr -d '\r' <"$KIT_WORK/start.log" | head -n 2)"
 fi
 exit "$status"

@@ -16,8 +16,9 @@
 # the group, WIN.INI, WIN.BAK and LHARC.PIF), so each case starts as on a fresh one.
 #   complete_disk    every file copied, WIN.INI merged, WIN.BAK the WIN.INI before,
 #                    the PIF field, the group with four shortcuts, the box of string
-#                    10, the installer's closing screen after GRPLINK ended, and
-#                    each installed program shows its window;
+#                    10, the installer's closing screen after GRPLINK ended,
+#                    each installed program shows its window, and (installer.exe
+#                    only) "wine start" opens HOUSE.VLQ in Velloq!;
 #   program_missing  OUTLYN.EXE is not on the disk: the box of string 11, three
 #                    shortcuts, and the installation still ends normally.
 # What counts is what a user would see; Wine's exit codes are not looked at.
@@ -236,6 +237,27 @@ check_programs_run() { # label
   done
 }
 
+# The drawing opened as a user would, with "wine start": Wine finds Velloq!
+# through the file class that installer.exe registered.
+check_drawing_opens() { # label
+  local label=$1 pid drawing='C:\TAMBER\SAMPLES\HOUSE.VLQ'
+  if [ "$variant" = posix_installer ]; then
+    echo "skipped: $label: $drawing opened with wine start (the POSIX installer writes the" \
+      "prefix's files only; the association lives in the registry of its Windows side)"
+    return
+  fi
+  # The [Extensions] entry where Wine maps the section.
+  expect_eq "$label: [Extensions] vlq as the system reads it" "$(timeout 60 wine reg query \
+    'HKCU\Software\Microsoft\Windows NT\CurrentVersion\Extensions' /v vlq 2>/dev/null |
+    tr -d '\r' | sed -n 's/^ *vlq *REG_SZ *//p')" 'c:\tamber\velloq.exe ^.vlq'
+  (cd "$WINEPREFIX/drive_c" && exec timeout 60 wine start "$drawing") >"$work/$label.start.log" 2>&1 &
+  pid=$!
+  timeout 60 wine "$probe" window "Velloq!" 30 2>&1 | tr -d '\r' >"$work/$label.start.window"
+  expect_eq "$label: wine start $drawing shows" \
+    "$(kit_probe_value "$work/$label.start.window" shows)" "Velloq!||Command line: \"$drawing\""
+  wait "$pid"
+}
+
 # ---- the session ----
 
 if ! kit_start_x; then
@@ -260,6 +282,7 @@ check_files complete "${all[@]}"
 check_box complete "$TEXT_CREATED"
 check_group complete velloq.exe gallix.exe outlyn.exe kernbox.exe
 check_programs_run complete
+check_drawing_opens complete
 
 echo "== $variant: program_missing"
 rm -f "$KIT_DISK/PROGRAMS/OUTLYN.EXE"

@@ -9,6 +9,7 @@
 #include "installer/engine/run_log.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
+#include "installer/steps/merge_association.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
@@ -404,6 +405,7 @@ SectionResult MergeSection(RunState& run, const Section& section, MergeFiles& fi
   }
   SyncFolder(ini);
   LogMerge(run, files, path, association, bak, backed_up);
+  RegisterMergedAssociation(run, ini, association, kVlq);
   return SectionResult::kDone;
 }
 
