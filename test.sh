@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, on a fresh machine too:
 #   1. installs what the build and the tests need, when it is missing (as root, with apt);
-#   2. a native build with warnings as errors, and all its tests;
+#   2. a native build with warnings as errors, and all its tests, and the floor check
+#      (scripts/floor_check.sh: no include or call points up a floor);
 #   3. the same again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3b. the fuzz targets, built with clang and run for about a minute in all (skipped
 #       by name without clang);
@@ -48,6 +49,8 @@ build() { # dir, extra cmake args...
 
 echo "== native build and tests"
 build "$root/build/native"
+echo "== floors: every include and call points down"
+scripts/floor_check.sh "$root" "$root/build/native"
 echo "== sanitizer build and tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build "$root/build/sanitize" -DKIT_SANITIZE=ON

@@ -10,7 +10,7 @@
 #include "installer/runner.h"
 #include "platform/ascii_case.h"
 #include "platform/console.h"
-#include "platform/testing/console_redirect.h"
+#include "platform/console_redirect.h"
 
 namespace {
 

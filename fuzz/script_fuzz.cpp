@@ -13,7 +13,7 @@
 #include "installer/runner.h"
 #include "platform/ascii_case.h"
 #include "platform/console.h"
-#include "platform/testing/console_redirect.h"
+#include "platform/console_redirect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static bool started = [] {

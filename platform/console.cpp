@@ -9,7 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host.h"
-#include "platform/testing/console_redirect.h"
+#include "platform/console_redirect.h"
 
 namespace {
 

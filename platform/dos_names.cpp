@@ -9,7 +9,6 @@
 
 #include "platform/ascii_case.h"
 #include "platform/cp437.h"
-#include "platform/drives.h"
 #include "platform/host.h"
 
 namespace {
@@ -122,7 +121,7 @@ void NoteEntryMade(const std::string& dir, const std::string& host_name) {
   g_folder.trusted = now.exists && (now.identity != 0 || now.changed != 0);
 }
 
-void ForgetFolders() {
+void ForgetFolderNames() {
   g_folder.trusted = false;
   g_folder.names.clear();
 }

@@ -217,6 +217,8 @@ bool Resolve(const std::string& path, std::string& host, std::string* parent = n
 
 bool ResolvePath(const std::string& path, std::string& host) { return Resolve(path, host); }
 
+void ForgetFolders() { ForgetFolderNames(); }
+
 std::string DosFormOf(const std::string& host) {
   if (HostHasDriveLetters()) return host;
   char letter = DriveHolding(host);

@@ -5,7 +5,7 @@
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
-#include "platform/testing/console_redirect.h"
+#include "platform/console_redirect.h"
 
 namespace {
 

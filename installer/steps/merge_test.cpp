@@ -15,7 +15,7 @@
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
 #include "platform/platform.h"
-#include "platform/testing/console_redirect.h"
+#include "platform/console_redirect.h"
 
 namespace {
 

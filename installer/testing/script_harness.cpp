@@ -2,7 +2,7 @@
 
 #include "installer/runner.h"
 #include "platform/console.h"
-#include "platform/testing/console_redirect.h"
+#include "platform/console_redirect.h"
 
 ScriptResult RunScript(const Scratch& scratch, const std::string& script, const std::string& input,
                        RunState* run, const std::string& dos_drives) {

@@ -1,8 +1,7 @@
-// The console's test hook: the program itself never redirects its console.
-// Defined beside the console (console.cpp); declared here for the tests and
-// the fuzz targets only.
-#ifndef KIT_PLATFORM_TESTING_CONSOLE_REDIRECT_H
-#define KIT_PLATFORM_TESTING_CONSOLE_REDIRECT_H
+// The private part of console.cpp: its test hook, for the tests and the
+// fuzz targets; the program itself never redirects its console.
+#ifndef KIT_PLATFORM_CONSOLE_REDIRECT_H
+#define KIT_PLATFORM_CONSOLE_REDIRECT_H
 
 #include <string>
 
