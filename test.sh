@@ -11,10 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=scripts/common.sh
+. scripts/common.sh
+jobs=$(kit_jobs)
 
 need=()
-have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have g++ || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
@@ -29,11 +30,9 @@ if [ -f scripts/windows-packages.txt ]; then
   done < scripts/windows-packages.txt
 fi
 if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && have apt-get; then
+  if kit_can_install; then
     echo "== installing: ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || echo "== apt-get update failed; trying the install anyway"
-    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null || \
+    kit_install "${need[@]}" ||
       echo "== could not install some of: ${need[*]} (the tests that need them are skipped)"
   else
     echo "== missing: ${need[*]} (not root or no apt-get; the tests that need them are skipped)"

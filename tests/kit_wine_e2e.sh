@@ -52,18 +52,8 @@ CLOSING="The Tamber Applications have been installed"
 ITEMS=("Velloq!:velloq.exe" "GALLIX:gallix.exe" "Tamber OUTLYN:outlyn.exe" "KERNBOX:kernbox.exe")
 SEED=$root/examples/seed/WINDOWS
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect_eq() { # what, actual, expected
-  if [ "$2" != "$3" ]; then
-    fail "$1: got '$2', expected '$3'"
-  else
-    echo "ok: $1"
-  fi
-}
+# shellcheck source=../scripts/common.sh
+. "$root/scripts/common.sh"
 expect_same_file() { # what, file, expected file
   if cmp -s "$2" "$3"; then
     echo "ok: $1"

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,13 +60,6 @@ const char kMerged[] =
 const char kOldBackup[] = "older backup";
 const char kMemoryBox[] = "I've received a memory error";
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Pif() {
   std::string pif(545, '\x7f');
   return pif;
@@ -113,7 +105,8 @@ std::string Check(const fs::path& root, const ProcessResult& r) {
     wrong += " not one memory screen;";
   }
   if (fs::exists(win / "WIN.tmp")) wrong += " WIN.tmp left;";
-  const std::string ini = ReadAll(win / "WIN.INI"), bak = ReadAll(win / "WIN.BAK");
+  const std::string ini = ReadFile((win / "WIN.INI").string()),
+                    bak = ReadFile((win / "WIN.BAK").string());
   if (ini == kMerged) {
     if (bak != kIni) wrong += " merged, but WIN.BAK is not the old WIN.INI;";
   } else if (ini != kIni) {
@@ -124,7 +117,7 @@ std::string Check(const fs::path& root, const ProcessResult& r) {
     wrong += " WIN.BAK damaged;";
   }
   // Once B is answered (its default shown), the stop path patches the PIF.
-  const std::string pif = ReadAll(win / "LHARC.PIF");
+  const std::string pif = ReadFile((win / "LHARC.PIF").string());
   bool asked = r.out.find("Programs? C:\\APP") != std::string::npos;
   if (asked ? pif != PatchedPif() : (pif != Pif() && pif != PatchedPif())) {
     wrong += " LHARC.PIF not as it should be;";
@@ -143,7 +136,7 @@ TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
   ProcessResult full = RunFailing(base / "count", "0");
   ASSERT_EQ(full.exit_code, 0) << full.err;
   ASSERT_EQ(full.out.find(kMemoryBox), std::string::npos);
-  ASSERT_EQ(ReadAll(base / "count/c/WINDOWS/WIN.INI"), kMerged);
+  ASSERT_EQ(ReadFile((base / "count/c/WINDOWS/WIN.INI").string()), kMerged);
   unsigned long total = 0;
   ASSERT_EQ(sscanf(full.err.c_str(), "kit-fail-alloc: %lu", &total), 1) << full.err;
   ASSERT_GT(total, 100u);

@@ -2,21 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/testing/scratch.h"
-
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST(RunLog, LinesAreUtf8AndOnDiskAtOnce) {
   Scratch s;
@@ -25,7 +11,7 @@ TEST(RunLog, LinesAreUtf8AndOnDiskAtOnce) {
   ASSERT_TRUE(OpenRunLog(run, s.Path("run.log"), error)) << error;
   LogLine(run, "directory \"C:\\CAF\x82\" \xDA\xC4\xBF");
   // Read while the log is still open: every line is flushed.
-  EXPECT_EQ(ReadAll(s.Path("run.log")),
+  EXPECT_EQ(ReadFile(s.Path("run.log")),
             "directory \"C:\\CAF\xC3\xA9\" \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n");
   Script script;
   script.lines = {"x", "y"};
@@ -36,7 +22,7 @@ TEST(RunLog, LinesAreUtf8AndOnDiskAtOnce) {
   run.line = -1;
   LogAt(run, "no line");
   CloseRunLog(run);
-  const std::string all = ReadAll(s.Path("run.log"));
+  const std::string all = ReadFile(s.Path("run.log"));
   EXPECT_EQ(all.substr(all.find('\n') + 1), "line 9: key Y pressed\nno line\n");
 }
 
