@@ -6,6 +6,7 @@
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ask_path.h"
+#include "installer/steps/checks.h"
 
 namespace {
 
@@ -172,13 +173,11 @@ void CheckExistence(const Script& script, const ScriptFacts& facts, int n,
 // other character, in 32 bits.
 void CheckSpace(const Script& script, int n, std::vector<Diagnostic>& out) {
   const std::string& line = LineText(script, n);
-  std::size_t pos = 1;
   std::string path, count;
-  if (!NextToken(line, pos, " ", path)) path.clear();
-  bool has_count = NextToken(line, pos, " ", count);
+  if (!SpaceLineWords(line.substr(1), path, count)) path.clear();
+  const bool has_count = !count.empty();
   if (!path.empty() && path[0] != '&') {
-    std::size_t at = path.find_first_not_of(':');
-    char drive = at == std::string::npos ? '\0' : path[at];
+    const char drive = SpaceDrive(path);
     if (drive >= 'a' && drive <= 'z') {
       Report(out, script, n, true, "space-drive",
              "the drive letter " + Shown(std::string(1, drive)) +

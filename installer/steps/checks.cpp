@@ -34,17 +34,27 @@ int ChkExist(const std::string& path) {
   return CanAccess(path, Access::kReadWrite) ? 1 : 0;
 }
 
-int ChkSpace(const std::string& text) {
+bool SpaceLineWords(const std::string& text, std::string& path, std::string& count) {
   std::size_t pos = 0;
-  std::string path, count_word;
-  if (!NextToken(text, pos, " ", path)) return 0;
-  int32_t required = NextToken(text, pos, " \n", count_word) ? ReadCount(count_word) : 0;
+  count.clear();
+  if (!NextToken(text, pos, " ", path)) return false;
+  if (!NextToken(text, pos, " \n", count)) count.clear();
+  return true;
+}
 
-  // The drive is the path's first character that is not a colon, not
-  // folded: a lower-case letter names no drive.
+char SpaceDrive(const std::string& path) {
   std::size_t letter_at = path.find_first_not_of(':');
-  if (letter_at == std::string::npos) return 0;
-  int drive = static_cast<unsigned char>(path[letter_at]) - 64;
+  return letter_at == std::string::npos ? '\0' : path[letter_at];
+}
+
+int ChkSpace(const std::string& text) {
+  std::string path, count_word;
+  if (!SpaceLineWords(text, path, count_word)) return 0;
+  int32_t required = count_word.empty() ? 0 : ReadCount(count_word);
+
+  const char letter = SpaceDrive(path);
+  if (letter == '\0') return 0;
+  int drive = static_cast<unsigned char>(letter) - 64;
 
   uint16_t clusters = 0, sectors = 0, bytes = 0;
   // Without figures there is no space to speak of.
