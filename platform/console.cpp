@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console_redirect.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
-#include "platform/console_redirect.h"
 
 namespace {
 

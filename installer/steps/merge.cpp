@@ -10,6 +10,7 @@
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
 #include "installer/steps/merge_association.h"
+#include "installer/steps/merge_files.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
