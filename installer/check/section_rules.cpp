@@ -122,7 +122,7 @@ void CheckQuestion(const Script& script, const ScriptFacts& facts, int n,
   } else if (colon + 1 < line.size() && !Blank(line[colon + 1])) {
     Report(out, script, n, false, "question-form",
            "the character after the colon is skipped, so the prompt reads " +
-               Shown(line.substr(colon + 2)) + "; write a space after the colon");
+               Shown(line.substr(QuestionPromptAt(line))) + "; write a space after the colon");
   }
   const Section& s =
       script.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];

@@ -3,6 +3,7 @@
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ask_path.h"
+#include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
 #include "platform/cp437.h"
 
@@ -75,18 +76,13 @@ std::string Expanded(const Script& script, const ScriptFacts& facts, int n) {
     case LineKind::kSpaceCheck:
     case LineKind::kDosLine: return line;
     case LineKind::kExistCheck: return line.size() > 2 ? line.substr(2) : std::string();
-    case LineKind::kQuestion: {
-      std::size_t colon = line.find(':');
-      return colon == std::string::npos || colon + 2 >= line.size() ? std::string()
-                                                                    : line.substr(colon + 2);
-    }
+    case LineKind::kQuestion: return line.substr(QuestionPromptAt(line));
     case LineKind::kMergeLine: {
       const Section& s =
           script.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
       if (n < s.first + 2) return line;
-      std::size_t colon = line.find(':');
-      if (colon == 3 && UpperText(line.substr(0, 3)) == "ADD") return line.substr(4);
-      return std::string();
+      std::string text;
+      return AddLine(line, text) ? text : std::string();
     }
     default: return std::string();
   }

@@ -56,6 +56,11 @@ void ChkPath(std::string& value) {
 
 std::size_t QuestionNameAt(const std::string& line) { return line.find_first_not_of("%:"); }
 
+std::size_t QuestionPromptAt(const std::string& line) {
+  std::size_t colon = line.find(':');
+  return colon != std::string::npos && colon + 2 < line.size() ? colon + 2 : line.size();
+}
+
 AskResult AskPath(RunState& run, int line) {
   const std::string& question = LineText(run, line);
 
@@ -71,14 +76,9 @@ AskResult AskPath(RunState& run, int line) {
     value = NewVar(run, name);
   }
 
-  // The prompt starts two characters after the first colon; a line without
-  // one, or ending within those two characters, has an empty prompt. The
-  // new value is empty here, so a reference to it in the prompt gives
+  // The new value is empty here, so a reference to it in the prompt gives
   // nothing.
-  std::size_t colon = question.find(':');
-  std::size_t prompt_at = question.size();
-  if (colon != std::string::npos && colon + 2 < question.size()) prompt_at = colon + 2;
-  std::string prompt = question.substr(prompt_at);
+  std::string prompt = question.substr(QuestionPromptAt(question));
   ChrStr(run, prompt);
   PutText(prompt);
 

@@ -19,6 +19,11 @@ AskResult AskPath(RunState& run, int line);
 // that is neither '%' nor ':'; npos when it names none.
 std::size_t QuestionNameAt(const std::string& line);
 
+// Where the prompt of a directory question starts: two characters after
+// its first colon; the end of the line (an empty prompt) when it has no
+// colon or ends within those two characters.
+std::size_t QuestionPromptAt(const std::string& line);
+
 // Normalises a typed directory in place: drive, upper case, 8.3 names.
 void ChkPath(std::string& value);
 
