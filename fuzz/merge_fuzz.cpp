@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string out, answers;
   ConsoleRedirect(&out, &answers);
   RunState run;
-  int code = RunInstaller(run, "C:\\INSTALL.EXE");
+  int code = ExitStatus(RunInstaller(run, "C:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
 
   if (code != 0) Finding("exit code " + std::to_string(code));

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ConsoleRedirect(&out, &answers);
   RunState run;
   run.limits.sections_left = 200;  // a script may loop for ever without input
-  int code = RunInstaller(run, "A:\\INSTALL.EXE");
+  int code = ExitStatus(RunInstaller(run, "A:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
 
   if (code != 0) Finding("exit code " + std::to_string(code));
