@@ -7,7 +7,9 @@
 #   3b. the fuzz targets, built with clang and run for about a minute in all (skipped
 #       by name without clang);
 #   4. the Windows programs, cross-built and tested under Wine (skipped by name when
-#      the cross compiler or Wine is missing).
+#      the cross compiler or Wine is missing);
+#   5. the Ansible role with installer.exe in a Wine prefix (the native build's tests
+#      run it with the POSIX installer; skipped by name without Ansible or Wine).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -21,6 +23,8 @@ have g++ || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 have tmux || need+=(tmux)
+have ansible-playbook || need+=(ansible-core)
+have ansible-lint || need+=(ansible-lint)
 # Extra packages for the Windows build and its Wine tests are listed in this file.
 if [ -f scripts/windows-packages.txt ]; then
   while read -r pkg probe; do
@@ -62,4 +66,10 @@ if [ -x scripts/windows-tests.sh ]; then
   # The kit test under Wine runs the native build's installer.
   scripts/windows-tests.sh "$root/build/windows" "$root/build/native"
 fi
+echo "== the Ansible role with installer.exe in a Wine prefix"
+status=0
+tests/ansible_e2e.sh wine "$root/build/windows/installer/installer.exe" \
+  "$root/build/windows/examples/disk" "$root/build/windows/grplink/grplink_probe.exe" \
+  "$root/build/windows/ansible" || status=$?
+[ "$status" = 0 ] || [ "$status" = 77 ] || exit "$status"
 echo "== all tests passed"

@@ -52,22 +52,14 @@ CLOSING="The Tamber Applications have been installed"
 ITEMS=("Velloq!:velloq.exe" "GALLIX:gallix.exe" "Tamber OUTLYN:outlyn.exe" "KERNBOX:kernbox.exe")
 SEED=$root/examples/seed/WINDOWS
 
-# shellcheck source=../scripts/common.sh
-. "$root/scripts/common.sh"
-expect_same_file() { # what, file, expected file
-  if cmp -s "$2" "$3"; then
-    echo "ok: $1"
-  else
-    fail "$1: $2 differs from $3"
-    diff -u --strip-trailing-cr "$3" "$2" | head -20
-  fi
-}
+KIT_SEED=$SEED
+# shellcheck source=kit_checks.sh
+. "$here/kit_checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 KIT_WORK=$work
-KIT_SEED=$SEED
 # shellcheck source=../scripts/kit-wine.sh
 . "$root/scripts/kit-wine.sh"
 
@@ -78,15 +70,6 @@ end_session() {
   if [ -n "$passed" ]; then rm -rf "$work/prefix"; fi
 }
 trap end_session EXIT
-
-# The WIN.INI that the disk's [MERGE] makes of the seed's: the association
-# of Velloq! 0.9 replaced, its section gone, the disk's own section added.
-expected_win_ini() {
-  sed -e 's/^vlq=C:\\VELLOQ\\VELLOQ\.EXE ^\.VLQ\r$/vlq=c:\\tamber\\velloq.exe ^.vlq\r/' \
-    -e '/^\[Velloq\]\r$/,/^\r$/d' "$SEED/WIN.INI"
-  printf '\r\n[TamberApps]\r\nPrograms=VELLOQ.EXE GALLIX.EXE OUTLYN.EXE KERNBOX.EXE\r\n'
-  printf 'Directory=C:\\TAMBER\r\nSamples=C:\\TAMBER\\SAMPLES\r\n'
-}
 
 # Drive C: as the fresh prefix had it after kit_prepare_drives.
 reset_drive_c() {
@@ -163,40 +146,9 @@ check_installer() { # label
 }
 
 check_files() { # label, programs on the disk...
-  local label=$1 c=$WINEPREFIX/drive_c win name want have
+  local label=$1
   shift
-  want=$(
-    printf '%s\n' TAMBER/ TAMBER/LHARC.EXE TAMBER/README.TXT TAMBER/SAMPLES/ \
-      TAMBER/SAMPLES/HOUSE.VLQ TAMBER/SAMPLES/TREE.VLQ
-    for name in "$@"; do echo "TAMBER/$name"; done
-  )
-  have=$(cd "$c" && find TAMBER -mindepth 0 \( -type d -printf '%p/\n' \) -o -printf '%p\n')
-  expect_eq "$label: files in C:\\TAMBER" "$(echo $(printf '%s\n' "$have" | LC_ALL=C sort))" \
-    "$(echo $(printf '%s\n' "$want" | LC_ALL=C sort))"
-  for name in "$@" README.TXT; do
-    expect_same_file "$label: C:\\TAMBER\\$name" "$c/TAMBER/$name" "$KIT_DISK/PROGRAMS/$name"
-  done
-  expect_same_file "$label: C:\\TAMBER\\LHARC.EXE" "$c/TAMBER/LHARC.EXE" "$KIT_DISK/LHARC/LHARC.EXE"
-  for name in HOUSE.VLQ TREE.VLQ; do
-    expect_same_file "$label: C:\\TAMBER\\SAMPLES\\$name" "$c/TAMBER/SAMPLES/$name" \
-      "$KIT_DISK/SAMPLES/$name"
-  done
-
-  win=$c/windows
-  expected_win_ini >"$work/expected-win.ini"
-  expect_same_file "$label: WIN.INI merged" "$(find "$win" -maxdepth 1 -iname win.ini)" \
-    "$work/expected-win.ini"
-  expect_same_file "$label: WIN.BAK is the WIN.INI before" "$(find "$win" -maxdepth 1 -iname win.bak)" \
-    "$SEED/WIN.INI"
-
-  # The program file name field (63 bytes at offset 36), and nothing else changed.
-  {
-    head -c 36 "$SEED/LHARC.PIF"
-    printf 'C:\\TAMBER\\LHARC.EXE\0%43s' ''
-    tail -c +100 "$SEED/LHARC.PIF"
-  } >"$work/expected.pif"
-  expect_same_file "$label: LHARC.PIF points at C:\\TAMBER\\LHARC.EXE" "$win/LHARC.PIF" \
-    "$work/expected.pif"
+  kit_check_files "$label" "$WINEPREFIX/drive_c" "$KIT_DISK" "$work" "$@"
 }
 
 check_box() { # label, expected text
