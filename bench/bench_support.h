@@ -69,5 +69,7 @@ void MdCase();
 void AnswerCase();
 void ConsoleCase();
 void ScriptCase();
+void CheckLabelCase();
+void CheckMissingCase();
 
 #endif

@@ -8,8 +8,8 @@
 //   installer_bench [case...] [--scale=F] [--rounds=N] [--dir=FOLDER]
 //                   [--installer=PATH]
 //
-// Cases: merge mixed longline erased goto md answer console script (all when none is
-// named). Each runs at three sizes, ten times apart; --scale multiplies
+// Cases: merge mixed longline erased goto md answer console script checklabels
+// checkmissing (all when none is named). Each runs at three sizes, ten times apart; --scale multiplies
 // them (merge: 5, 50 and 500 MB at scale 1). The growth column is the time
 // at a size divided by the time at the size ten times smaller: linear is
 // about 10, quadratic about 100. Files are removed afterwards.
@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     }
   }
   if (cases.empty())
-    cases = {"merge", "mixed", "longline", "erased", "goto", "md", "answer", "console", "script"};
+    cases = {"merge",  "mixed",  "longline",    "erased",      "goto",
+             "md",     "answer", "console",     "script",      "checklabels",
+             "checkmissing"};
   printf("installer: %s\nfolder: %s, %d rounds, scale %g\n", g_installer.c_str(), g_dir.c_str(),
          g_rounds, g_scale);
   for (const std::string& c : cases) {
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
       ConsoleCase();
     } else if (c == "script") {
       ScriptCase();
+    } else if (c == "checklabels") {
+      CheckLabelCase();
+    } else if (c == "checkmissing") {
+      CheckMissingCase();
     } else {
       fprintf(stderr, "installer_bench: no case '%s'\n", c.c_str());
       return 2;

@@ -17,12 +17,12 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIT_FUZZ=ON -DKIT_TESTS=OFF -DKIT_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$(kit_jobs)" \
-  --target script_fuzz expand_fuzz path_fuzz merge_fuzz >/dev/null
+  --target script_fuzz expand_fuzz path_fuzz merge_fuzz check_fuzz >/dev/null
 
 # Seeds: every install.inf example of the reference with the sample answers,
 # the sample script, WIN.INI files, and typed directories.
 seeds=$build/seeds
-rm -rf "$seeds" && mkdir -p "$seeds"/{script,expand,path,merge} "$build/findings"
+rm -rf "$seeds" && mkdir -p "$seeds"/{script,expand,path,merge,check} "$build/findings"
 awk -v dir="$seeds/script" '
   /^```install.inf/ { n++; file = dir "/ref" n; inblock = 1; next }
   /^```/ { if (inblock) { printf "%c", 0 >> file; close(file) } inblock = 0; next }
@@ -30,6 +30,7 @@ awk -v dir="$seeds/script" '
 { cat "$root/examples/disk/install.inf"; printf '\0'; cat "$root/examples/answers.txt"; } \
   > "$seeds/script/sample"
 for f in "$seeds"/script/*; do head -c 300 "$f" | tr -d '\0' > "$seeds/expand/$(basename "$f")"; done
+cp "$seeds"/script/* "$seeds/check/"
 printf 'c:\\apps\\draw' > "$seeds/path/1"
 printf 'd:\\a.b.c\\longfilename.text' > "$seeds/path/2"
 printf 'e:apps\\..\\..\\x' > "$seeds/path/3"
@@ -41,7 +42,7 @@ printf '\0[Old]\r\nx=1\r\n[Extensions]\r\nvlq=a\r\n\r\n[b]\r\n' > "$seeds/merge/
 # to the disk, and a disk would set the pace.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 total=0
-for target in script expand path merge; do
+for target in script expand path merge check; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
   log=$build/$target.log

@@ -6,6 +6,7 @@
 
 #include "installer/check/check.h"
 #include "installer/command_line.h"
+#include "installer/engine/loader.h"
 #include "installer/engine/run_log.h"
 #include "installer/engine/run_state.h"
 #include "installer/runner.h"
@@ -42,8 +43,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "installer: %s\n", error.c_str());
       return ExitStatus(ExitCode::kNotRun);
     }
+    // Without a script the screen says "ERROR: INSTALL.INF NOT FOUND", as
+    // ever; standard error says where it was looked for.
+    auto not_found = [] {
+      std::fprintf(stderr, "installer: no script found: looked for %s\n",
+                   ScriptLookedFor(ProgramDirectory(ProgramPath())).c_str());
+    };
     if (cl.check) {
       int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
+      if (code == ExitStatus(ExitCode::kNotRun)) not_found();
       PlatformShutdown();
       return code;
     }
@@ -56,6 +64,7 @@ int main(int argc, char** argv) {
     ExitCode code;
     if (cl.script.empty()) {
       code = RunInstaller(run, ProgramPath());
+      if (code == ExitCode::kNotRun) not_found();
     } else {
       code = RunScriptFile(run, cl.script, error);
       if (code == ExitCode::kNotRun) std::fprintf(stderr, "installer: %s\n", error.c_str());

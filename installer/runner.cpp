@@ -10,6 +10,7 @@
 #include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
 #include "installer/steps/walks.h"
+#include "platform/command.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
 
@@ -178,6 +179,7 @@ ExitCode LoadAndRun(RunState& run, Script& script, Load load) {
   Fits([&] {
     LogLine(run, "script " + script.name);
     LogLine(run, "drives " + DescribeDrives());
+    LogLine(run, "command processor " + DescribeCommandProcessor());
     if (loaded == LoadResult::kLoaded) ended = RunSections(run);
   });
   bool memory_shown = false;

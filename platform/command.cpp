@@ -18,3 +18,9 @@ int RunCommand(const std::string& line) {
   ForgetFolders();  // the command may have made or removed any entry
   return status;
 }
+
+std::string DescribeCommandProcessor() {
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec && *comspec) return "COMSPEC " + std::string(comspec) + " (else command.com)";
+  return "command.com (COMSPEC is not set)";
+}

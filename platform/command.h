@@ -9,4 +9,7 @@
 // it. Its exit status, or -1 when no command processor could be started.
 int RunCommand(const std::string& line);
 
+// The command processor RunCommand takes, for people to read.
+std::string DescribeCommandProcessor();
+
 #endif

@@ -33,6 +33,8 @@ HostEntry EntryOf(const struct stat& st, const std::string& path) {
 
 bool HostHasDriveLetters() { return false; }
 
+std::string HostSystemDrives() { return std::string(); }
+
 std::string HostWorkingDirectory() {
   std::string buf(4096, '\0');
   while (!getcwd(&buf[0], buf.size())) {

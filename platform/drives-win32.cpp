@@ -60,6 +60,15 @@ std::wstring StoredName(const std::wstring& path) {
 
 bool HostHasDriveLetters() { return true; }
 
+std::string HostSystemDrives() {
+  const DWORD mask = GetLogicalDrives();
+  std::string letters;
+  for (int i = 0; i < 26; ++i) {
+    if (mask & (DWORD{1} << i)) letters += static_cast<char>('A' + i);
+  }
+  return letters;
+}
+
 std::string HostWorkingDirectory() {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return std::string();

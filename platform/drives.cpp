@@ -122,6 +122,10 @@ bool StartDrives(std::string& error) {
 
 std::string DescribeDrives() {
   std::string out;
+  if (HostHasDriveLetters()) {
+    for (char letter : HostSystemDrives()) out += (out.empty() ? "" : ";") + std::string(1, letter) + ":";
+    return (out.empty() ? std::string("none") : out) + " (the system's own)";
+  }
   for (char letter : g_drive_order) {
     if (!out.empty()) out += ';';
     out += letter;
@@ -273,6 +277,11 @@ bool CanAccess(const std::string& path, Access mode) {
   HostEntry e = HostLook(host);
   if (!e.exists) return false;
   return mode == Access::kExists || (!e.read_only && e.readable);
+}
+
+bool IsDirectory(const std::string& path) {
+  std::string host;
+  return ResolvePath(path, host) && HostLook(host).directory;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

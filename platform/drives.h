@@ -12,7 +12,8 @@
 bool StartDrives(std::string& error);
 
 // The drives as mapped, for people to read: "A=/media/disk1;C=/srv/dosc",
-// in the order they were listed.
+// in the order they were listed; on a host with drive letters, the
+// system's own ("C:;D:;Z: (the system's own)").
 std::string DescribeDrives();
 
 // The current drive: an upper-case letter A to Z.
@@ -44,6 +45,8 @@ MkdirResult MakeFolder(const std::string& path);
 // that it exists and may be read and written.
 enum class Access { kExists, kReadWrite };
 bool CanAccess(const std::string& path, Access mode);
+// Does `path` name a directory (links followed)?
+bool IsDirectory(const std::string& path);
 // Never replaces: fails when `to` exists.
 bool RenameFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);

@@ -121,6 +121,20 @@ TEST(WindowsHost, FreeSpaceInSixteenBitFigures) {
   EXPECT_FALSE(DiskFree(missing - 'A' + 1, clusters, spc, bps));
 }
 
+// The log's drives line names the system's drives, C: among them.
+TEST(WindowsHost, TheDrivesAreTheSystemsOwn) {
+  Scratch s;
+  UseDrives("", s.root);
+  const std::string described = DescribeDrives();
+  std::string want;
+  DWORD drives = GetLogicalDrives();
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    if (drives & (1u << (d - 'A'))) want += (want.empty() ? "" : ";") + std::string(1, d) + ":";
+  }
+  EXPECT_EQ(described, want + " (the system's own)");
+  EXPECT_NE(described.find("C:"), std::string::npos);
+}
+
 TEST(WindowsHost, CmdGetsTheLineAsWritten) {
   Scratch s;
   UseDrives("", s.root);

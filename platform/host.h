@@ -23,6 +23,9 @@ std::string HostProgramPath();
 // True when the host has drive letters of its own (Windows): a DOS path then
 // goes to the system as it is, and no drive mapping is read.
 bool HostHasDriveLetters();
+// The system's own drive letters, in order ("CDZ"); empty on a host without
+// drive letters.
+std::string HostSystemDrives();
 
 // The absolute path with every link resolved; empty when it does not exist.
 std::string HostRealPath(const std::string& path);

@@ -11,12 +11,25 @@
 
 namespace fs = std::filesystem;
 
-TEST(InstallerEndToEnd, MissingScriptExits255) {
+// The screen says what it always said; standard error says where the
+// script was looked for, in a run and in a check.
+TEST(InstallerEndToEnd, MissingScriptExits255AndSaysWhereItLooked) {
   Scratch s;
-  ProcessResult r = RunInstallerIn(s.root, "C=" + s.root, "");
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.out, "ERROR: INSTALL.INF NOT FOUND\n");
-  EXPECT_EQ(r.err, "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--check"}}) {
+    ProcessResult r = RunProgram(InstallerPath(), args, s.root, {{"DOS_DRIVES", "C=" + s.root}}, "");
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_EQ(r.out, "ERROR: INSTALL.INF NOT FOUND\n");
+    if (OnWindowsBuild()) {
+      // The program lies on one of the system's drives, and looks there.
+      EXPECT_EQ(r.err.compare(0, 39, "installer: no script found: looked for "), 0) << r.err;
+      EXPECT_NE(r.err.find("\\install.inf"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "installer: no script found: looked for install.inf in the current "
+                       "directory of drive C:, host path " +
+                           s.root + "/install.inf\n");
+    }
+  }
 }
 
 TEST(InstallerEndToEnd, BadDriveMappingIsNamedOnStandardError) {

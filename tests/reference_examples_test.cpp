@@ -68,7 +68,8 @@ std::vector<Example> ParseReference() {
       }
       if (b.kind == "install.inf") examples.back().line = number;
       static const char* const kKinds[] = {"install.inf", "answers",   "file", "pif",      "screen",
-                                           "result",      "pif-field", "tree", "commands", "check"};
+                                           "result",      "pif-field", "tree", "commands", "check",
+                                           "stderr"};
       bool known = std::find(std::begin(kKinds), std::end(kKinds), b.kind) != std::end(kKinds);
       if (known && !examples.empty()) {
         examples.back().blocks.push_back(b);
@@ -217,6 +218,7 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
                                 {"PATH", "/usr/bin:/bin"}},
                                answers);
   int exit_code = 0;
+  std::string err;  // standard error, as a `stderr` block gives it
   for (const Block& b : ex.blocks) {
     if (b.kind == "screen") {
       ++checks;
@@ -241,10 +243,24 @@ TEST_P(ReferenceExample, RunsAsDocumented) {
       EXPECT_EQ(ReadFile(log), Bytes(b, "\n", false));
     } else if (b.kind == "check") {
       ++checks;  // ChecksAsDocumented compares it
+    } else if (b.kind == "stderr") {
+      std::string want = Bytes(b, "\n", false);
+      const std::string host = "<HOST A>";
+      for (std::size_t at; (at = want.find(host)) != std::string::npos;) {
+        want.replace(at, host.size(), drives.at('A'));
+      }
+      err = want;
     }
   }
   EXPECT_EQ(r.exit_code, exit_code) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
+  if (OnWindowsBuild() && !err.empty()) {
+    // The paths there are the system's own (the program lies on a drive):
+    // the text before them counts.
+    const std::size_t start = err.find(" for ");
+    EXPECT_EQ(r.err.substr(0, start), err.substr(0, start));
+  } else {
+    EXPECT_EQ(r.err, err);
+  }
   EXPECT_GT(checks, 0) << "an example must say what comes out";
 }
 

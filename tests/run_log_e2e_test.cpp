@@ -58,6 +58,7 @@ TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
             "drives " +
                 drives +
                 "\n"
+                "command processor COMSPEC /bin/true (else command.com)\n"
                 "line 1: section \"[QUESTIONS]\"\n"
                 "line 3: Enter: the default Y\n"
                 "line 5: directory A by default: \"C:\\WINDOWS\"\n"
@@ -71,7 +72,7 @@ TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
                 "line 16: command \"COPY A:\\X C:\\APP\": exit status 0\n"
                 "line 17: section \"[MERGE]\"\n"
                 "line 18: merge \"C:\\WINDOWS\\WIN.INI\": sections erased: [Old]; association line "
-                "\"vlq=C:\\APP\\DRAW.EXE ^.vlq\\N\"; backup \"C:\\WINDOWS\\WIN.BAK\" made\n"
+                "\"vlq=C:\\APP\\DRAW.EXE ^.vlq\\N\" written in [Extensions]; backup \"C:\\WINDOWS\\WIN.BAK\" made\n"
                 "end: the normal flow ended, at the separator before the [FATALERROR] section at "
                 "line 22\n"
                 "PIF fix-up: C:\\WINDOWS\\LHARC.PIF now names C:\\APP\\LHARC.EXE\n"
@@ -111,6 +112,7 @@ TEST(RunLogEndToEnd, FailuresNameTheLineThatLedToThem) {
       "drives C=" +
           s.root +
           "\n"
+          "command processor command.com (COMSPEC is not set)\n"
           "line 1: section \"[QUESTIONS]\"\n"
           "line 2: directory A by default: \"C:\\CAF\xC3\xA9\"\n"
           "line 4: key Y pressed\n"
@@ -141,6 +143,9 @@ TEST(RunLogEndToEnd, TheErrorBranchAndAFatalErrorEnd) {
       "drives C=" +
           s.root +
           "\n"
+          "command processor COMSPEC " +
+          s.Path("none") +
+          " (else command.com)\n"
           "line 1: section \"[DOS]\"\n"
           "line 2: ONERROR armed: \"G NOCMD\"\n"
           "line 3: command \"COPY X Y\": the command processor could not be started\n"
@@ -150,6 +155,43 @@ TEST(RunLogEndToEnd, TheErrorBranchAndAFatalErrorEnd) {
           "end: after the [FATALERROR] section \"NOCMD\" at line 4, at the end of the sections\n"
           "PIF fix-up not done: variable A is not set\n"
           "exit status 1\n");
+}
+
+// What the screen cannot say: an association line that went nowhere (a
+// fresh Wine prefix's WIN.INI has no [Extensions] section) or into an
+// erased section, and an MD whose name is a file.
+TEST(RunLogEndToEnd, AnAssociationNotWrittenAndAnMdThatMadeNothingAreSaid) {
+  SKIP_ON_WINDOWS_BUILD(
+      "on Windows the log's lines end in CR LF, the drives are the system's and the script is "
+      "named by its drive");
+  Scratch s;
+  s.Write("WIN.INI", "[windows]\r\nload=\r\n");
+  s.Write("OLD.INI", "[Extensions]\r\nvlq=old\r\n");
+  s.Write("APP", "a file");
+  s.Write("install.inf",
+          "[DOS]\r\n"
+          "MD C:\\\\APP\r\n"
+          "MD C:\\\\NEW\r\n"
+          "[MERGE]\r\n"
+          "C:\\\\WIN.INI\r\n"
+          "vlq=x ^.vlq\\N\r\n"
+          "[MERGE]\r\n"
+          "C:\\\\OLD.INI\r\n"
+          "vlq=x ^.vlq\\N\r\n"
+          "ERASE: [Extensions]\r\n");
+  ProcessResult r = RunProgram(InstallerPath(), {"--log", "run.log"}, s.root,
+                               {{"DOS_DRIVES", "C=" + s.root}, {"COMSPEC", "/bin/true"}}, "");
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string log = ReadFile(s.Path("run.log"));
+  for (const char* line :
+       {"line 2: MD \"C:\\APP\": failed: a file of that name is in the way, no folder made\n",
+        "line 3: MD \"C:\\NEW\": made\n",
+        "line 5: merge \"C:\\WIN.INI\": sections erased: none; association line \"vlq=x "
+        "^.vlq\\N\" not written: the file has no [Extensions] section; backup",
+        "line 8: merge \"C:\\OLD.INI\": sections erased: [Extensions]; association line \"vlq=x "
+        "^.vlq\\N\" not written: its [Extensions] section was erased; backup"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+  }
 }
 
 TEST(RunLogEndToEnd, ALogThatCannotBeWrittenStopsBeforeAnything) {

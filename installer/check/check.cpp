@@ -35,7 +35,8 @@ std::string Plural(int n, const char* word) {
 
 int PrintReport(const Script& script, LoadResult loaded) {
   std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
-  std::fputs(FormatReport(script.name, diagnostics).c_str(), stdout);
+  const std::string report = FormatReport(script.name, diagnostics);
+  std::fwrite(report.data(), 1, report.size(), stdout);
   for (const Diagnostic& d : diagnostics) {
     if (d.error) return 1;
   }
@@ -66,8 +67,10 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "check-variable",
                                                   "space-drive",
                                                   "space-count",
+                                                  "check-answer",
                                                   "dos-indented",
                                                   "dos-blank",
+                                                  "dos-text",
                                                   "md-comment",
                                                   "md-blank",
                                                   "onerror-space",
@@ -76,6 +79,7 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "merge-comment",
                                                   "merge-association",
                                                   "association-end",
+                                                  "association-other",
                                                   "erase-bracket",
                                                   "erase-space",
                                                   "erase-count",
@@ -84,11 +88,14 @@ const std::vector<std::string>& DiagnosticNames() {
                                                   "missing-label",
                                                   "empty-label",
                                                   "unreachable-fatal",
+                                                  "unreachable-section",
+                                                  "after-fatal",
                                                   "endless-loop",
                                                   "split-line",
                                                   "long-line",
                                                   "utf8",
                                                   "unset-variable",
+                                                  "unknown-escape",
                                                   "pif-variables",
                                                   "pif-field",
                                                   "too-large"};
@@ -118,15 +125,32 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
-std::string Shown(const std::string& text) { return "'" + Cp437ToUtf8(text) + "'"; }
+std::string Shown(const std::string& text) {
+  // Control characters would break the report's line or its text: a line
+  // feed is shown as the escape that makes one, the others by their code.
+  std::string visible;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      visible += "\\N";
+    } else if ((u < 0x20 && c != '\t') || u == 0x7F) {
+      const char* hex = "0123456789ABCDEF";
+      visible += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+    } else {
+      visible += c;
+    }
+  }
+  return "'" + Cp437ToUtf8(visible) + "'";
+}
 
 void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool error, const char* code,
-            const std::string& text) {
+            const std::string& text, int column) {
   Diagnostic d;
   d.line = n < 0 ? 0 : FileLine(script, n);
   d.error = error;
   d.code = code;
   d.text = text;
+  d.column = column;
   out.push_back(d);
 }
 
@@ -142,36 +166,52 @@ ScriptFacts GatherFacts(const Script& script) {
     ClassifySection(script, s, facts);
   }
   for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    if (facts.kind[i] != LineKind::kQuestion) continue;
+    std::size_t at = QuestionNameAt(script.lines[i]);
+    if (at != std::string::npos) {
+      facts.asked.insert(FoldName(static_cast<unsigned char>(script.lines[i][at])));
+    }
+  }
+  // The asked variables, holding one mark and then another: a text whose
+  // expansion differs between the two takes something from a variable.
+  VarTable vars, other_vars;
+  for (unsigned char name : facts.asked) {
+    vars[name].reset(new std::string("\x01"));
+    other_vars[name].reset(new std::string("\x02"));
+  }
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const std::string& line = script.lines[i];
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
-      case LineKind::kQuestion: {
-        std::size_t at = QuestionNameAt(line);
-        if (at != std::string::npos) {
-          facts.asked.insert(FoldName(static_cast<unsigned char>(line[at])));
-        }
-        break;
-      }
       case LineKind::kKeyWait: {
         const unsigned char key = KeyDefault(line);
         if (key != 0) facts.defaults.insert(key);
         break;
       }
       case LineKind::kAnswer: {
-        if (!AnswerShaped(line)) break;
-        facts.answer_keys.insert(AnswerKey(line));
+        // Every answer line is taken as the runner takes it, shaped as one
+        // or not: 'NOPG X' goes to the empty label.
+        const bool shaped = AnswerShaped(line);
+        if (shaped) facts.answer_keys.insert(AnswerKey(line));
         std::string label;
-        if (ActionKind(ActionText(line), label) == 'G') {
-          facts.gotos.push_back({n, facts.section_of[i], label});
+        if (AnswerKey(line) != 0 && ActionKind(ActionText(line), label) == 'G') {
+          facts.gotos.push_back({n, facts.section_of[i], label, shaped});
         }
         break;
       }
       case LineKind::kDosLine: {
-        const std::string upper = UpperText(line);
+        // ONERROR lines are expanded like every [DOS] line, then arm the
+        // go-to from their first G on. A label that comes from a variable
+        // is not known before the run.
+        std::string expanded = line, other = line;
+        ExpandText(expanded, vars, false);
+        ExpandText(other, other_vars, false);
+        if (expanded != other) break;
+        const std::string upper = UpperText(expanded);
         std::string action, label;
         if (DosLineKindOf(upper) == DosLineKind::kOnError && OnErrorAction(upper, action) &&
             ActionKind(action, label) == 'G') {
-          facts.gotos.push_back({n, facts.section_of[i], label});
+          facts.gotos.push_back({n, facts.section_of[i], label, true});
         }
         break;
       }
@@ -200,7 +240,21 @@ std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded) {
   CheckDosLines(script, facts, out);
   CheckMergeSections(script, facts, out);
   CheckFlow(script, facts, out);
+  CheckReach(script, facts, out);
   CheckText(script, facts, out);
+  CheckExpansions(script, facts, out);
+  // The lines a header typo takes along are named in its diagnostic, and
+  // get none of their own: they are not what their author meant them to be.
+  const std::vector<int> taken = TakenBy(script, facts);
+  std::set<int> quiet;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (taken[i] >= 0) quiet.insert(script.file_lines[i]);
+  }
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&quiet](const Diagnostic& d) {
+                             return d.code != "not-a-header" && quiet.count(d.line) > 0;
+                           }),
+            out.end());
   std::stable_sort(out.begin(), out.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   return out;
@@ -212,6 +266,7 @@ std::string FormatReport(const std::string& name, const std::vector<Diagnostic>&
   for (const Diagnostic& d : diagnostics) {
     out += name;
     if (d.line > 0) out += ":" + std::to_string(d.line);
+    if (d.line > 0 && d.column > 0) out += ":" + std::to_string(d.column);
     out += d.error ? ": error: " : ": warning: ";
     out += d.text + " [" + d.code + "]\n";
     (d.error ? errors : warnings)++;

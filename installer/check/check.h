@@ -17,6 +17,7 @@ struct Diagnostic {
   bool error = false;
   std::string code;  // the diagnostic's name, as the reference lists it
   std::string text;  // UTF-8: script text in it is shown as the screen shows it
+  int column = 0;    // in the file line, from 1; 0 for the line as a whole
 };
 
 // A go-to the script can make: from an answer line or an ONERROR line.
@@ -24,6 +25,10 @@ struct GoTo {
   int line = 0;     // its number in the line table
   int section = 0;  // the section it stands in
   std::string label;
+  // Written as a go-to: an ONERROR line, or an answer line whose first word
+  // ends at a colon. Other lines that go somewhere are reported as lines
+  // of no kind, with where they go.
+  bool written = true;
 };
 
 // Facts gathered once and shared by the rules.
@@ -61,7 +66,7 @@ int CheckInstallerScript(const std::string& directory);
 
 // Adds a diagnostic for line table number `n` (or file line 0 for n < 0).
 void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool error, const char* code,
-            const std::string& text);
+            const std::string& text, int column = 0);
 
 // Script text in single quotes, as the screen would show its bytes.
 std::string Shown(const std::string& text);

@@ -49,6 +49,13 @@ void CheckDosLines(const Script& script, const ScriptFacts& facts, std::vector<D
                "folder name " +
                    Shown(UpperText(Unescaped(path))) + "; remove them");
       }
+    } else if (Unescaped(line).find('\n') != std::string::npos && what != DosLineKind::kOnError) {
+      // A command has no use for a line break: this is text.
+      Report(out, script, n, true, "dos-text",
+             Shown(line) +
+                 " holds a line break (\\N), so it reads as text, but a [DOS] line that is not "
+                 "MD, ONERROR or a display line is handed to the command processor; write " +
+                 Shown("\"" + line) + " to show it");
     } else if (upper.compare(0, 7, "ONERROR") == 0 && what != DosLineKind::kOnError) {
       std::string rest = line.substr(upper.compare(0, 8, "ONERROR:") == 0 ? 8 : 7);
       std::size_t start = rest.find_first_not_of(" :");

@@ -32,3 +32,11 @@ TEST(CheckDosLines, MessageShowsTheFolderThatIsMade) {
   ASSERT_EQ(d.size(), 1u);
   EXPECT_NE(d[0].text.find("'C:\\APP2   ; PROGRAM DIR'"), std::string::npos) << d[0].text;
 }
+
+// A display line without its quote is handed to the command processor.
+TEST(CheckDosLines, TextThatBecomesACommand) {
+  ExpectCodes({
+      {"[DOS]\nCopying Quill Writer ...\\N\n", "2:error:dos-text"},
+      {"[DOS]\n\"Copying Quill Writer ...\\N\nCOPY A:\\\\Q.EXE C:\\\\\nECHO done\n", ""},
+  });
+}

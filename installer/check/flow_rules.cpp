@@ -1,185 +1,186 @@
-// Go-tos and the course of the run.
+// Go-tos and their labels.
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 
 #include "installer/check/rules.h"
-#include "installer/engine/answer.h"
 #include "installer/engine/text.h"
+
+// Only the band of cells within `limit` of the diagonal is worked out, and
+// the work stops once a whole row is beyond the limit.
+std::size_t EditDistance(const std::string& a, const std::string& b, std::size_t limit) {
+  const std::size_t n = a.size(), m = b.size(), over = limit + 1;
+  if ((n > m ? n - m : m - n) > limit) return over;
+  std::vector<std::size_t> before(m + 1, over), prev(m + 1, over), row(m + 1, over);
+  for (std::size_t j = 0; j <= std::min(m, limit); ++j) prev[j] = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    std::fill(row.begin(), row.end(), over);
+    if (i <= limit) row[0] = i;
+    const std::size_t from = i > limit ? i - limit : 1, to = std::min(m, i + limit);
+    std::size_t best = row[0];
+    for (std::size_t j = from; j <= to; ++j) {
+      std::size_t d = std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d = std::min(d, before[j - 2] + 1);
+      }
+      row[j] = std::min(d, over);
+      best = std::min(best, row[j]);
+    }
+    if (best > limit) return over;
+    before.swap(prev);
+    prev.swap(row);
+  }
+  return std::min(prev[m], over);
+}
 
 namespace {
 
-// Why a go-to names no section, when a section seems meant.
-std::string Hint(const Script& script, const std::string& label) {
-  const std::string wanted = UpperText(label);
-  for (const Section& s : script.sections) {
-    if (s.type == SectionKind::kSeparator) continue;
-    std::string trimmed;
-    for (char c : s.label) {
-      if (c != ' ' && c != '\t') trimmed += UpperChar(c);
+// What a go-to that names no section may have meant, made once for the
+// whole script: labels with blanks, headers without a colon, lines that are
+// no headers, and every label by its length for "did you mean".
+struct Hints {
+  std::unordered_map<std::string, int> without_blanks;  // label without its blanks -> section
+  std::unordered_map<std::string, int> header_words;    // a word after ']' of a header with no
+                                                        // colon -> section
+  std::unordered_map<std::string, int> not_headers;     // label of a line that is no header ->
+                                                        // line
+  std::vector<std::vector<int>> by_length;              // label length -> sections
+  // Edit-distance cells left to work out: the hints cost no more than a
+  // small part of the check, however many go-tos miss.
+  long cells_left = 4000000;
+  std::unordered_map<std::string, std::string> done;  // label -> hint
+};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += UpperChar(c);
     }
-    if (!s.label.empty() && trimmed == wanted) {
-      return "; the section at line " + std::to_string(s.file_line) + " has the label " +
-             Shown(s.label) + ", with a blank: remove it there";
+  }
+  return words;
+}
+
+Hints MakeHints(const Script& script, const ScriptFacts& facts) {
+  Hints h;
+  h.by_length.resize(kMaxLabel + 1);
+  for (int i = 0; i <= script.last_section; ++i) {
+    const Section& s = script.sections[static_cast<std::size_t>(i)];
+    if (s.type == SectionKind::kSeparator) continue;
+    const std::string upper = UpperText(s.label);
+    std::string trimmed;
+    for (char c : upper) {
+      if (c != ' ' && c != '\t') trimmed += c;
+    }
+    if (trimmed != upper && !trimmed.empty()) h.without_blanks.emplace(trimmed, i);
+    if (!upper.empty() && trimmed == upper && upper.size() <= kMaxLabel &&
+        LabelIndex(script, upper) == i) {
+      h.by_length[upper.size()].push_back(i);
     }
     std::size_t close = s.header.find(']');
-    if (s.header.find(':') == std::string::npos && close != std::string::npos &&
-        UpperText(s.header.substr(close + 1)).find(wanted) != std::string::npos) {
-      return "; the header at line " + std::to_string(s.file_line) + ", " + Shown(s.header) +
-             ", has no colon, so no label: write " +
-             Shown(s.header.substr(0, close + 1) + ":" + label);
+    if (s.header.find(':') == std::string::npos && close != std::string::npos) {
+      for (const std::string& w : Words(s.header.substr(close + 1))) h.header_words.emplace(w, i);
     }
   }
-  return "; end the header of the section to go to with ':" + label + "'";
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    const std::string& line = script.lines[i];
+    std::size_t colon = line.rfind(':');
+    if (colon == std::string::npos || !ReportedAsHeader(line, facts.kind[i])) continue;
+    h.not_headers.emplace(UpperText(line.substr(colon + 1)), static_cast<int>(i));
+  }
+  return h;
 }
 
-bool Asks(const ScriptFacts& facts, const Section& s) {
-  for (int n = s.first; n <= s.last; ++n) {
-    LineKind k = facts.kind[static_cast<std::size_t>(n)];
-    if (k == LineKind::kKeyWait || k == LineKind::kQuestion) return true;
+// The nearest label, one or two edits away (one for labels of up to four
+// characters); empty for none.
+std::string Nearest(const Script& script, Hints& h, const std::string& wanted) {
+  const std::size_t limit = wanted.size() <= 4 ? 1 : 2;
+  std::size_t best = limit + 1;
+  int found = -1;
+  const std::size_t low = wanted.size() > limit ? wanted.size() - limit : 1;
+  for (std::size_t len = low; len <= std::min(kMaxLabel, wanted.size() + limit); ++len) {
+    for (int s : h.by_length[len]) {
+      if (h.cells_left <= 0) return std::string();
+      h.cells_left -= static_cast<long>((2 * limit + 1) * wanted.size() + 1);
+      const std::string& label = script.sections[static_cast<std::size_t>(s)].label;
+      std::size_t d = EditDistance(wanted, UpperText(label), std::min(limit, best - 1));
+      if (d < best) {
+        best = d;
+        found = s;
+        if (best == 1) break;
+      }
+    }
+    if (best == 1) break;
   }
-  return false;
+  return found < 0 ? std::string() : script.sections[static_cast<std::size_t>(found)].label;
 }
 
-// Loops through sections that ask nothing: once the run is in one it
-// never leaves it, since nothing in it can change the last key.
-void CheckLoops(const Script& script, const ScriptFacts& facts,
-                const std::vector<std::vector<std::pair<int, int>>>& edges,
-                std::vector<Diagnostic>& out) {
-  const int count = script.last_section + 1;
-  std::vector<bool> quiet(static_cast<std::size_t>(count), false);
-  for (int s = 0; s < count; ++s) {
-    const Section& section = script.sections[static_cast<std::size_t>(s)];
-    quiet[static_cast<std::size_t>(s)] =
-        section.type != SectionKind::kSeparator && !Asks(facts, section);
+// Why a go-to names no section, when a section seems meant.
+std::string Hint(const Script& script, Hints& h, const std::string& label) {
+  const std::string wanted = UpperText(label);
+  auto done = h.done.find(wanted);
+  if (done != h.done.end()) return done->second;
+  std::string hint;
+  auto blank = h.without_blanks.find(wanted);
+  auto word = h.header_words.find(wanted);
+  auto not_header = h.not_headers.find(wanted);
+  if (blank != h.without_blanks.end()) {
+    const Section& s = script.sections[static_cast<std::size_t>(blank->second)];
+    hint = "; the section at line " + std::to_string(s.file_line) + " has the label " +
+           Shown(s.label) + ", with a blank: remove it there";
+  } else if (word != h.header_words.end()) {
+    const Section& s = script.sections[static_cast<std::size_t>(word->second)];
+    hint = "; the header at line " + std::to_string(s.file_line) + ", " + Shown(s.header) +
+           ", has no colon, so no label: write " +
+           Shown(s.header.substr(0, s.header.find(']') + 1) + ":" + label);
+  } else if (not_header != h.not_headers.end()) {
+    hint = "; line " + std::to_string(FileLine(script, not_header->second)) + ", " +
+           Shown(LineText(script, not_header->second)) +
+           ", is no header, so it has no label: correct the header there";
+  } else {
+    const std::string near = Nearest(script, h, wanted);
+    hint = near.empty() ? "; end the header of the section to go to with " + Shown(":" + label)
+                        : "; did you mean " + Shown(near) + "?";
   }
-  // Sections the run can reach from the first.
-  std::vector<bool> reached(static_cast<std::size_t>(count), false);
-  std::vector<int> todo = {0};
-  while (!todo.empty() && count > 0) {
-    int s = todo.back();
-    todo.pop_back();
-    if (reached[static_cast<std::size_t>(s)]) continue;
-    reached[static_cast<std::size_t>(s)] = true;
-    for (const auto& e : edges[static_cast<std::size_t>(s)]) todo.push_back(e.first);
-  }
-  // Strongly connected parts of the quiet, reached sections (Tarjan).
-  std::vector<int> index(static_cast<std::size_t>(count), -1), low(static_cast<std::size_t>(count));
-  std::vector<bool> on_stack(static_cast<std::size_t>(count), false);
-  std::vector<int> stack;
-  int next = 0;
-  std::vector<int> reported;
-  std::function<void(int)> visit = [&](int v) {
-    const std::size_t vi = static_cast<std::size_t>(v);
-    index[vi] = low[vi] = next++;
-    stack.push_back(v);
-    on_stack[vi] = true;
-    for (const auto& e : edges[vi]) {
-      const std::size_t wi = static_cast<std::size_t>(e.first);
-      if (!quiet[wi] || !reached[wi]) continue;
-      if (index[wi] < 0) {
-        visit(e.first);
-        low[vi] = std::min(low[vi], low[wi]);
-      } else if (on_stack[wi]) {
-        low[vi] = std::min(low[vi], index[wi]);
-      }
-    }
-    if (low[vi] != index[vi]) return;
-    std::vector<int> part;
-    int w;
-    do {
-      w = stack.back();
-      stack.pop_back();
-      on_stack[static_cast<std::size_t>(w)] = false;
-      part.push_back(w);
-    } while (w != v);
-    // The go-to that closes the loop: the first one leading inside it.
-    int closing = -1;
-    for (int s : part) {
-      for (const auto& e : edges[static_cast<std::size_t>(s)]) {
-        bool inside = std::find(part.begin(), part.end(), e.first) != part.end();
-        if (inside && e.second >= 0 && (closing < 0 || e.second < closing)) closing = e.second;
-      }
-    }
-    if (closing < 0) return;  // falling through never loops
-    std::sort(part.begin(), part.end());
-    std::string lines;
-    for (int s : part) {
-      lines += (lines.empty() ? "" : ", ") +
-               std::to_string(script.sections[static_cast<std::size_t>(s)].file_line);
-    }
-    Report(out, script, closing, true, "endless-loop",
-           "this go-to closes a loop through the section" +
-               std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
-               ", in which no key wait or directory question stands: once the run takes it, "
-               "nothing can change the last key and the run never ends (an unattended run "
-               "hangs); ask a key in the loop, or go elsewhere");
-  };
-  for (int s = 0; s < count; ++s) {
-    if (quiet[static_cast<std::size_t>(s)] && reached[static_cast<std::size_t>(s)] &&
-        index[static_cast<std::size_t>(s)] < 0) {
-      visit(s);
-    }
-  }
+  h.done.emplace(wanted, hint);
+  return hint;
 }
 
 }  // namespace
 
 void CheckFlow(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  const int count = script.last_section + 1;
-  // Where each section can lead: (section, line of the go-to or -1).
-  std::vector<std::vector<std::pair<int, int>>> edges(static_cast<std::size_t>(count));
-  for (int s = 0; s + 1 < count; ++s) {
-    const Section& section = script.sections[static_cast<std::size_t>(s)];
-    if (KindInfo(section.type)) {
-      edges[static_cast<std::size_t>(s)].push_back({s + 1, -1});
-    }
-  }
-  std::vector<bool> named(static_cast<std::size_t>(count), false);
+  Hints hints = MakeHints(script, facts);
   for (const GoTo& g : facts.gotos) {
+    if (!g.written) continue;  // reported as a line of no kind
     const int target = LabelIndex(script, g.label);
-    if (target >= 0) {
-      named[static_cast<std::size_t>(target)] = true;
-      edges[static_cast<std::size_t>(g.section)].push_back({target, g.line});
-    }
     if (g.label.empty()) {
-      std::string where =
-          "no section, so the run stops with \"No match label, ERROR in the "
-          "spect file.\"";
-      if (target >= 0) {
-        const Section& t = script.sections[static_cast<std::size_t>(target)];
-        where = t.type == SectionKind::kSeparator
-                    ? "the separator before the [FATALERROR] section at line " +
-                          std::to_string(
-                              script.sections[static_cast<std::size_t>(target) + 1].file_line) +
-                          ", which ends the run"
-                    : "the section at line " + std::to_string(t.file_line) +
-                          ", the first without a label";
-      }
       Report(out, script, g.line, true, "empty-label",
              "the go-to's label is empty (its label is the text after the action's last space, "
              "and the action ends with a space or names none): it goes to " +
-                 where + "; remove the blank at the end, or name the label");
+                 EmptyLabelTarget(script, target) +
+                 "; remove the blank at the end, or name the label");
     } else if (target < 0) {
       Report(out, script, g.line, true, "missing-label",
              "no section has the label " + Shown(g.label) +
                  ": when the go-to is taken the run stops with \"No match label, ERROR in the "
                  "spect file.\"" +
-                 Hint(script, g.label));
+                 Hint(script, hints, g.label));
     }
   }
-  for (int s = 0; s < count; ++s) {
-    const Section& section = script.sections[static_cast<std::size_t>(s)];
-    if (section.type != SectionKind::kFatal || named[static_cast<std::size_t>(s)]) continue;
-    out.push_back(
-        {section.file_line, false, "unreachable-fatal",
-         section.label.empty()
-             ? "this [FATALERROR] section has no label, so no go-to can reach it and it never "
-               "runs; give it one ('[FATALERROR]:NAME') and go to it"
-             : "no go-to names " + Shown(section.label) +
-                   ", so this [FATALERROR] section never runs (the normal flow stops before it); "
-                   "go to it where the failure is found, as in "
-                   "'N: G " +
-                   section.label + "'"});
+}
+
+std::string EmptyLabelTarget(const Script& script, int target) {
+  if (target < 0) {
+    return "no section, so the run stops with \"No match label, ERROR in the spect file.\"";
   }
-  CheckLoops(script, facts, edges, out);
+  const Section& t = script.sections[static_cast<std::size_t>(target)];
+  if (t.type != SectionKind::kSeparator) {
+    return "the section at line " + std::to_string(t.file_line) + ", the first without a label";
+  }
+  return "the separator before the [FATALERROR] section at line " +
+         std::to_string(script.sections[static_cast<std::size_t>(target) + 1].file_line) +
+         ", which ends the run";
 }

@@ -9,23 +9,6 @@ namespace {
 
 const char* const kKinds[] = {"QUESTIONS", "DOS", "CONFIRM", "MERGE", "FATALERROR"};
 
-// Edit distance, a swap of two neighbours counting as one edit.
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
 // A line that is not a header but starts, after any blanks, with '[':
 // the text in its brackets, and what follows the closing one.
 bool Bracketed(const std::string& line, std::size_t& at, std::string& inner, std::string& rest) {
@@ -46,7 +29,8 @@ std::string MeantKind(const std::string& inner) {
   if (word.empty() || word.size() > 14) return std::string();
   for (const char* kind : kKinds) {
     const std::string k = kind;
-    if (Distance(word, k) <= (k.size() <= 5 ? 1u : 2u)) return k;
+    const std::size_t limit = k.size() <= 5 ? 1u : 2u;
+    if (EditDistance(word, k, limit) <= limit) return k;
   }
   return std::string();
 }
@@ -119,6 +103,27 @@ void CheckLabels(const Script& script, std::vector<Diagnostic>& out) {
 
 }  // namespace
 
+// The lines a line meant as a header takes with it: the rest of its
+// section, up to the next such line. Per line of the table, the line that
+// took it, or -1.
+std::vector<int> TakenBy(const Script& script, const ScriptFacts& facts) {
+  std::vector<int> taken(script.lines.size(), -1);
+  int by = -1;
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    if (i > 0 && facts.section_of[i] != facts.section_of[i - 1]) by = -1;
+    std::size_t at;
+    std::string inner, rest;
+    const bool meant = facts.kind[i] != LineKind::kDefault && facts.kind[i] != LineKind::kOutside &&
+                       Bracketed(script.lines[i], at, inner, rest) && !MeantKind(inner).empty();
+    if (meant) {
+      by = static_cast<int>(i);
+    } else {
+      taken[i] = by;
+    }
+  }
+  return taken;
+}
+
 bool ReportedAsHeader(const std::string& line, LineKind kind) {
   std::size_t at;
   std::string inner, rest;
@@ -140,6 +145,7 @@ void CheckHeaders(const Script& script, const ScriptFacts& facts, std::vector<Di
            "the script has no section header, so nothing runs; sections begin with "
            "[QUESTIONS], [CONFIRM], [DOS], [MERGE] or [FATALERROR] in column 1");
   }
+  const std::vector<int> taken = TakenBy(script, facts);
   for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const std::string& line = script.lines[i];
     const int n = static_cast<int>(i);
@@ -150,9 +156,21 @@ void CheckHeaders(const Script& script, const ScriptFacts& facts, std::vector<Di
     if (!meant.empty()) {
       std::string why = at > 0 ? "a header starts in column 1"
                                : "the keyword must be written exactly and end at ']'";
+      // The lines it takes along are named here, once.
+      std::size_t last = i;
+      while (last + 1 < taken.size() && taken[last + 1] == n) ++last;
+      std::string along;
+      if (last > i && facts.kind[i] != LineKind::kOutside) {
+        const Section& s = script.sections[static_cast<std::size_t>(facts.section_of[i])];
+        const int from = FileLine(script, n + 1), to = FileLine(script, static_cast<int>(last));
+        along =
+            (from == to ? "; line " + std::to_string(from) + " is"
+                        : "; lines " + std::to_string(from) + "-" + std::to_string(to) + " are") +
+            " read as part of the " + KindName(s.type) + " section above too";
+      }
       Report(out, script, n, true, "not-a-header",
-             Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
-                 "): " + Fate(script, facts, n) + "; write " + Shown("[" + meant + "]" + rest));
+             Shown(line) + " looks like the header [" + meant + "] but is not one (" + why + "): " +
+                 Fate(script, facts, n) + along + "; write " + Shown("[" + meant + "]" + rest));
     } else if (at == 0 && PlainWord(inner) && facts.kind[i] != LineKind::kMergeLine &&
                facts.kind[i] != LineKind::kOutside) {
       const bool harmful =

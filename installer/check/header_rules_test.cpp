@@ -9,7 +9,7 @@ TEST(CheckHeaders, HeadersWrittenWrongOrOfNoKind) {
       // Not headers: the lines belong to the section above, or to none.
       {"[QUESTION]\n\"never shown\n[DOS]\n", "1:error:not-a-header"},
       {" [QUESTIONS]\n\"never shown\n", "0:error:no-sections 1:error:not-a-header"},
-      {"[QUESTIONS]\n\"a\n[DOS ]\nCOPY X Y\n", "3:error:not-a-header 4:error:not-a-line-kind"},
+      {"[QUESTIONS]\n\"a\n[DOS ]\nCOPY X Y\n", "3:error:not-a-header"},
       {"[QUESTIONS]\n\"a\n[CONFRIM]\n", "3:error:not-a-header"},
       {"[QUESTIONS]\n\"a\n[FATAL ERROR]:X\n", "3:error:not-a-header"},
       {"[QUESTIONS]\n\"a\n[MERG]\n", "3:error:not-a-header"},
@@ -40,5 +40,35 @@ TEST(CheckHeaders, MessageSaysWhatHappensAndWhatToWrite) {
   EXPECT_EQ(d[0].text,
             "'[QUESTION]:NEXT' looks like the header [QUESTIONS] but is not one (the keyword "
             "must be written exactly and end at ']'): it is a line of the [QUESTIONS] section of "
-            "line 1, an answer line that never matches; write '[QUESTIONS]:NEXT'");
+            "line 1, an answer line that never matches; line 4 is read as part of the "
+            "[QUESTIONS] section above too; write '[QUESTIONS]:NEXT'");
+}
+
+// A header typo names the lines it takes along, once: they are not
+// diagnosed one by one, as lines of the section above, with advice that
+// does not apply.
+TEST(CheckHeaders, NoCascadeAfterAHeaderThatIsNotOne) {
+  const std::string merge = "[MERGE]\nC:\\\\WIN.INI\nvlq=x\\N\n";
+  ExpectCodes({
+      {merge + "[QUESTONS]:DONE\n\"Quill Writer is installed.\\N\n\"Press a key\\N\n?Key\n",
+       "4:error:not-a-header"},
+      // The lines after the next real header are diagnosed again.
+      {merge + "[QUESTONS]:DONE\n\"Done\\N\n[DOS]\nONERROR:G X\n",
+       "4:error:not-a-header 7:error:onerror-space"},
+      // A go-to to the label of a line that is no header is told so.
+      {"[QUESTIONS]\n?Go Y\nY: G DONE\n" + merge + "[QUESTONS]:DONE\n\"Done\\N\n",
+       "3:error:missing-label 7:error:not-a-header"},
+  });
+  std::vector<Diagnostic> d = Diagnose(merge + "[QUESTONS]:DONE\n\"a\n\"b\n\"c\n\"d\n");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NE(d[0].text.find("; lines 5-8 are read as part of the [MERGE] section above too; write "
+                           "'[QUESTIONS]:DONE'"),
+            std::string::npos)
+      << d[0].text;
+  std::vector<Diagnostic> e =
+      Diagnose("[QUESTIONS]\n?Go Y\nY: G DONE\n" + merge + "[QUESTONS]:DONE\n");
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NE(e[0].text.find("; line 7, '[QUESTONS]:DONE', is no header, so it has no label"),
+            std::string::npos)
+      << e[0].text;
 }

@@ -7,12 +7,15 @@ namespace {
 
 const std::size_t kEraseLimit = 5;
 
+// As expanded: quotes dropped, \N a line feed.
 bool EndsInLineBreak(const std::string& text) {
-  return text.size() >= 2 && text[text.size() - 2] == '\\' &&
-         UpperChar(text[text.size() - 1]) == 'N';
+  const std::string expanded = Unescaped(text);
+  return !expanded.empty() && expanded.back() == '\n';
 }
 
-void CheckPositions(const Script& script, const Section& s, std::vector<Diagnostic>& out) {
+// Returns false when a comment has shifted the lines taken by position, so
+// that the lines after it are not what the author meant either.
+bool CheckPositions(const Script& script, const Section& s, std::vector<Diagnostic>& out) {
   const int count = s.last - s.first + 1;
   if (count < 2) {
     out.push_back(
@@ -28,11 +31,22 @@ void CheckPositions(const Script& script, const Section& s, std::vector<Diagnost
     const std::string& line = LineText(script, s.first + k);
     const char* what = k == 0 ? "the INI file's path" : "the association text";
     if (!line.empty() && line[0] == ';') {
+      std::string shift;
+      if (k == 0 && count > 1) {
+        shift = ", line " + std::to_string(FileLine(script, s.first + 1)) +
+                " becomes the association text" +
+                (count > 2 ? " and line " + std::to_string(FileLine(script, s.first + 2)) +
+                                 " is read as an ERASE or ADD line"
+                           : std::string());
+      } else if (k == 1 && count > 2) {
+        shift = ", and line " + std::to_string(FileLine(script, s.first + 2)) +
+                " is read as an ERASE or ADD line";
+      }
       Report(out, script, s.first + k, true, "merge-comment",
              std::string("the first two lines of a [MERGE] section are taken by position, "
                          "comments too: this comment is ") +
-                 what + "; move comments below the second line");
-      continue;
+                 what + shift + "; move comments below the second line");
+      return false;
     }
     std::string name;
     if (k == 1 && (EraseLine(line, name) || AddLine(line, name))) {
@@ -47,7 +61,19 @@ void CheckPositions(const Script& script, const Section& s, std::vector<Diagnost
              "on after it; end it with \\N (or \\N\\N to keep the blank line before the next "
              "section)");
     }
+    const std::string text = Unescaped(line);
+    if (k == 1 && !text.empty() && UpperText(text.substr(0, 4)) != "VLQ=" &&
+        !EraseLine(line, name) && !AddLine(line, name)) {
+      Report(out, script, s.first + k, false, "association-other",
+             "the merge always removes every vlq= line of [Extensions] and writes this text in "
+             "their place, so " +
+                 Shown(line) +
+                 " takes the .VLQ association away from Velloq!; to keep it, write its vlq= line "
+                 "first in the text, as in " +
+                 Shown("vlq=...\\N" + line));
+    }
   }
+  return true;
 }
 
 void CheckEraseAndAdd(const Script& script, const Section& s, std::vector<Diagnostic>& out) {
@@ -56,6 +82,7 @@ void CheckEraseAndAdd(const Script& script, const Section& s, std::vector<Diagno
   for (int n = s.first + 2; n <= s.last; ++n) {
     const std::string& line = LineText(script, n);
     if (!line.empty() && line[0] == ';') continue;
+    if (ReportedAsHeader(line, LineKind::kMergeLine)) continue;  // a header written wrong
     std::string name, text;
     const bool erase = EraseLine(line, name);
     if (erase && add_part >= 0) {
@@ -109,7 +136,6 @@ void CheckMergeSections(const Script& script, const ScriptFacts&, std::vector<Di
   for (int i = 0; i <= script.last_section; ++i) {
     const Section& s = script.sections[static_cast<std::size_t>(i)];
     if (s.type != SectionKind::kMerge) continue;
-    CheckPositions(script, s, out);
-    CheckEraseAndAdd(script, s, out);
+    if (CheckPositions(script, s, out)) CheckEraseAndAdd(script, s, out);
   }
 }

@@ -9,12 +9,23 @@ TEST(CheckMergeSections, LinesTakenByPosition) {
        ""},
       {"[MERGE]\n", "1:error:merge-short"},
       {"[MERGE]\nC:\\\\WIN.INI\n", "1:error:merge-short"},
-      {"[MERGE]\n; the INI file\nC:\\\\WIN.INI\nvlq=x\\N\n",
-       "2:error:merge-comment 3:warning:association-end 4:warning:merge-ignored"},
+      // A comment shifts the lines after it: named once, not diagnosed.
+      {"[MERGE]\n; the INI file\nC:\\\\WIN.INI\nvlq=x\\N\n", "2:error:merge-comment"},
+      {"[MERGE]\nC:\\\\WIN.INI\n; association\nvlq=x\\N\n", "3:error:merge-comment"},
       {"[MERGE]\nC:\\\\WIN.INI\nERASE: [Old]\n", "3:error:merge-association"},
       {"[MERGE]\nC:\\\\WIN.INI\nvlq=x\n", "3:warning:association-end"},
       {"[MERGE]\nC:\\\\WIN.INI\n\"\"\n", "3:warning:association-end"},
+      // Another product's association takes Velloq!'s away.
+      {"[MERGE]\nC:\\\\WIN.INI\nqwd=&B\\\\QUILL.EXE ^.QWD\\N\n",
+       "3:warning:association-other 3:warning:unset-variable"},
+      {"[MERGE]\nC:\\\\WIN.INI\n\"VLQ=x ^.vlq\\Nqwd=y ^.qwd\\N\"\n", ""},
   });
+  std::vector<Diagnostic> d = Diagnose("[MERGE]\nC:\\\\WIN.INI\n; association\nvlq=x\\N\nADD:y\n");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NE(d[0].text.find("this comment is the association text, and line 4 is read as an "
+                           "ERASE or ADD line; "),
+            std::string::npos)
+      << d[0].text;
 }
 
 TEST(CheckMergeSections, EraseAndAddLines) {

@@ -10,9 +10,33 @@
 
 namespace {
 
+// The most free space DiskFree's 16-bit figures can give: 65535 clusters
+// of 64 sectors of 512 bytes.
+const uint64_t kMostFree = 2147450880u;
+
 const char kBox[] = "the box \"We have a serious problem in the what to do section.\"";
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// What an action text does when its key matches, as the runner takes it.
+std::string Outcome(const Script& script, const std::string& action) {
+  std::string label;
+  switch (ActionKind(action, label)) {
+    case 'Q': return "the run quits";
+    case 'G': {
+      const int target = LabelIndex(script, label);
+      if (label.empty()) return "the run goes to " + EmptyLabelTarget(script, target);
+      if (target < 0) {
+        return "the run goes to the label " + Shown(label) +
+               ", which no section has, and stops with \"No match label, ERROR in the spect "
+               "file.\"";
+      }
+      return "the run goes to the section at line " +
+             std::to_string(script.sections[static_cast<std::size_t>(target)].file_line);
+    }
+    default: return std::string("the run stops with ") + kBox;
+  }
+}
 
 bool AllBlank(const std::string& line) {
   return line.find_first_not_of(" \t") == std::string::npos;
@@ -33,12 +57,15 @@ void CheckAnswer(const Script& script, const ScriptFacts& facts, int n,
   if (Blank(line[0])) {
     const std::string text = line.substr(line.find_first_not_of(" \t"));
     std::string meant = text[0] == '"' ? "a display line that is never shown"
-                                       : "an answer line whose action, from the line's fourth "
-                                         "character, is not what is written";
+                        : AnswerShaped(text)
+                            ? "an answer line whose action, from the line's fourth "
+                              "character, is not what is written"
+                            : "";
     Report(out, script, n, true, "indented-line",
-           "the line starts with a blank: lines are told apart by their first character, so "
-           "this is " +
-               meant + "; remove the blanks");
+           "the line starts with a blank: lines are told apart by their first character, so " +
+               (meant.empty() ? "this text is never shown, and it has no quote either; write " +
+                                    Shown("\"" + text) + " to show it"
+                              : "this is " + meant + "; remove the blanks"));
     return;
   }
   if (!AnswerShaped(line)) {
@@ -47,8 +74,8 @@ void CheckAnswer(const Script& script, const ScriptFacts& facts, int n,
                " is none of the lines this section knows, so it is taken as an answer "
                "line with the key " +
                Shown(std::string(1, line[0])) +
-               ": it is never shown, and when that is the last key the run stops with " + kBox +
-               "; write " + Shown("\"" + line) +
+               ": it is never shown, and when that is the last key " +
+               Outcome(script, ActionText(line)) + "; write " + Shown("\"" + line) +
                " for a display line, or 'Y: G LABEL' for an answer line");
     return;
   }
@@ -144,7 +171,18 @@ void CheckQuestion(const Script& script, const ScriptFacts& facts, int n,
         !d.empty() &&
         (d[0] == '?' || d[0] == '%' || d[0] == ';' ||
          (d.size() > 3 && d[1] == ':' && d[2] == ' ' && ActionKind(ActionText(d), label) != 0));
-    if (looks) {
+    if (!d.empty() && d[0] == '"') {
+      std::string value = d;
+      static const VarTable kNoVariables;
+      ExpandText(value, kNoVariables, false);
+      Report(out, script, n, false, "question-default",
+             "the line after a question is its default, so the display line " + Shown(d) +
+                 " (line " + std::to_string(FileLine(script, n + 1)) +
+                 ") is not shown: it is the default directory, and Enter gives the variable " +
+                 Shown(value) +
+                 "; show the text before the question, or put it in the prompt, and write the "
+                 "default directory right after the question");
+    } else if (looks) {
       Report(out, script, n, false, "question-default",
              "the line after a question is its default, so " + Shown(d) + " (line " +
                  std::to_string(FileLine(script, n + 1)) +
@@ -232,6 +270,13 @@ void CheckSpace(const Script& script, int n, std::vector<Diagnostic>& out) {
            "the count " + Shown(count) + " is 2^31 or more: it wraps to " + std::to_string(read) +
                (read <= 0 ? ", so the check always answers Y" : "") +
                "; a drive reports at most 2147450880 bytes, so write at most that");
+  } else if (!negative && value > kMostFree) {
+    Report(out, script, n, true, "space-count",
+           "the count " + Shown(count) + " is more than a drive can report (" +
+               std::to_string(kMostFree) +
+               " bytes, the most its 16-bit figures reach), so the check always answers N; "
+               "write at most " +
+               std::to_string(kMostFree));
   } else if (negative) {
     Report(out, script, n, true, "space-count",
            "a negative count makes the check always answer Y; write the number of bytes "
@@ -241,14 +286,32 @@ void CheckSpace(const Script& script, int n, std::vector<Diagnostic>& out) {
 
 }  // namespace
 
+// An answer line after a check, with no key wait between them: the check
+// gives only Y or N.
+void CheckAfterCheck(const Script& script, int n, int check, std::vector<Diagnostic>& out) {
+  const std::string& line = LineText(script, n);
+  const unsigned char key = AnswerKey(line);
+  if (!AnswerShaped(line) || key < 'A' || key > 'Z' || key == 'Y' || key == 'N') return;
+  Report(out, script, n, false, "check-answer",
+         "the check at line " + std::to_string(FileLine(script, check)) +
+             " gives only Y or N, and no key wait stands between them, so the key " +
+             Shown(std::string(1, static_cast<char>(key))) + " never matches here; write " +
+             Shown("N" + line.substr(1)) + " for the branch taken when the check fails");
+}
+
 void CheckSectionLines(const Script& script, const ScriptFacts& facts,
                        std::vector<Diagnostic>& out) {
+  int check = -1;  // the last check of the section, while no key wait followed it
   for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const int n = static_cast<int>(i);
     const std::string& line = script.lines[i];
     const int s = facts.section_of[i];
     const SectionKind kind =
         s < 0 ? SectionKind::kSeparator : script.sections[static_cast<std::size_t>(s)].type;
+    if (i > 0 && facts.section_of[i - 1] != s) check = -1;
+    if (facts.kind[i] == LineKind::kExistCheck || facts.kind[i] == LineKind::kSpaceCheck) check = n;
+    if (facts.kind[i] == LineKind::kKeyWait) check = -1;
+    if (facts.kind[i] == LineKind::kAnswer && check >= 0) CheckAfterCheck(script, n, check, out);
     // A line that looks like a header is reported as one.
     if (ReportedAsHeader(line, facts.kind[i]) || Continued(script, i)) continue;
     switch (facts.kind[i]) {

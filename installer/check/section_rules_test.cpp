@@ -66,7 +66,43 @@ TEST(CheckSectionLines, Checks) {
       {"[CONFIRM]\n@C: lots\n", "2:error:space-count"},
       {"[CONFIRM]\n@C:\n", "2:error:space-count"},
       {"[CONFIRM]\n@C: -5\n", "2:error:space-count"},
+      // Above what the 16-bit figures of a drive can reach: always N.
+      {"[CONFIRM]\n@C: 2147450881\n", "2:error:space-count"},
+      {"[CONFIRM]\n@C: 2147483647\n", "2:error:space-count"},
   });
+}
+
+TEST(CheckSectionLines, AnswerLinesACheckCanNeverMatch) {
+  ExpectCodes({
+      {"[CONFIRM]\n@C: 1000\nX: G NOSPACE\n[QUESTIONS]:NOSPACE\n", "3:warning:check-answer"},
+      {"[CONFIRM]\n& C:\\\\W.INI\nN: G NOSPACE\nY: Q\n[QUESTIONS]:NOSPACE\n", ""},
+      // A key wait between them sets the key again.
+      {"[CONFIRM]\n@C: 1000\n?Go X\nX: G NOSPACE\n[QUESTIONS]:NOSPACE\n", ""},
+      // In the next section the check still stands, but so may a key wait
+      // of another path: left alone.
+      {"[CONFIRM]\n@C: 1000\n[CONFIRM]\nX: G NOSPACE\n[QUESTIONS]:NOSPACE\n", ""},
+  });
+}
+
+TEST(CheckSectionLines, TextLinesWrittenWhereAnotherKindStands) {
+  ExpectCodes({
+      // The default of a directory question taken from a display line.
+      {"[QUESTIONS]\n%D: Programs: \n\"\\N\n", "2:warning:question-default"},
+      {"[QUESTIONS]\n  Copying files\n", "2:error:indented-line"},
+  });
+  std::vector<Diagnostic> d = Diagnose("[QUESTIONS]\n%D: Programs: \n\"\\N\n");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NE(d[0].text.find("Enter gives the variable '\\N'"), std::string::npos) << d[0].text;
+  std::vector<Diagnostic> e = Diagnose("[QUESTIONS]\n  Copying files\n");
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_NE(e[0].text.find("it has no quote either; write '\"Copying files' to show it"),
+            std::string::npos)
+      << e[0].text;
+  std::vector<Diagnostic> f = Diagnose("[CONFIRM]\n@C: 2147483647\n");
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_NE(f[0].text.find("so the check always answers N; write at most 2147450880"),
+            std::string::npos)
+      << f[0].text;
 }
 
 TEST(CheckSectionLines, CountMessagesGiveTheBytesRead) {

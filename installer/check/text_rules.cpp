@@ -3,7 +3,6 @@
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
 #include "installer/steps/ask_path.h"
-#include "installer/steps/merge.h"
 #include "installer/steps/pif_fixup.h"
 #include "platform/cp437.h"
 
@@ -65,58 +64,6 @@ std::string Utf8Run(const std::string& line) {
     if (n > 0) return line.substr(i, n);
   }
   return std::string();
-}
-
-// The parts of a line that are expanded, by line kind; empty when none.
-std::string Expanded(const Script& script, const ScriptFacts& facts, int n) {
-  const std::string& line = LineText(script, n);
-  switch (facts.kind[static_cast<std::size_t>(n)]) {
-    case LineKind::kDisplay:
-    case LineKind::kDefault:
-    case LineKind::kSpaceCheck:
-    case LineKind::kDosLine: return line;
-    case LineKind::kExistCheck: return line.size() > 2 ? line.substr(2) : std::string();
-    case LineKind::kQuestion: return line.substr(QuestionPromptAt(line));
-    case LineKind::kMergeLine: {
-      const Section& s =
-          script.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
-      if (n < s.first + 2) return line;
-      std::string text;
-      return AddLine(line, text) ? text : std::string();
-    }
-    default: return std::string();
-  }
-}
-
-void CheckVariables(const Script& script, const ScriptFacts& facts, int n,
-                    std::vector<Diagnostic>& out) {
-  const std::string text = Expanded(script, facts, n);
-  std::string seen;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (text[i] != '&') continue;
-    if (i + 1 == text.size()) {
-      Report(out, script, n, false, "unset-variable",
-             "an '&' at the end of a text gives nothing; write '\\&' for an ampersand");
-      break;
-    }
-    unsigned char name = FoldName(static_cast<unsigned char>(text[++i]));
-    if (facts.asked.count(name) || seen.find(static_cast<char>(name)) != std::string::npos) {
-      continue;
-    }
-    seen += static_cast<char>(name);
-    const std::string ref = std::string("&") + text[i];
-    Report(out, script, n, false, "unset-variable",
-           Shown(ref) + " refers to variable " + Shown(std::string(1, static_cast<char>(name))) +
-               ", which no question asks: it expands to nothing, both characters vanish; " +
-               (name == ' ' || !((name >= 'A' && name <= 'Z') || (name >= '0' && name <= '9'))
-                    ? std::string("write '\\&' for an ampersand")
-                    : "ask it ('%" + std::string(1, static_cast<char>(name)) +
-                          ": prompt') or write '\\&' for an ampersand"));
-  }
 }
 
 // LHARC.PIF is patched at every stop from A and B; a script that asks one
@@ -195,7 +142,6 @@ void CheckText(const Script& script, const ScriptFacts& facts, std::vector<Diagn
                  "shows " +
                  Shown(utf8) + "; save the script as code page 437 text");
     }
-    CheckVariables(script, facts, n, out);
   }
   CheckPifVariables(script, facts, out);
 }

@@ -25,20 +25,6 @@ TEST(CheckText, Utf8ScriptsAndCodePage437Ones) {
   EXPECT_NE(d[0].text.find("shows '\xE2\x94\x9C\xE2\x8C\x90'"), std::string::npos) << d[0].text;
 }
 
-TEST(CheckText, VariablesUsedButNeverAsked) {
-  ExpectCodes({
-      {"[QUESTIONS]\n%D: dir\nC:\\\\APP\n\"&D and \\& and &d\\N\n", ""},
-      {"[QUESTIONS]\n\"In &D\\N\n", "2:warning:unset-variable"},
-      {"[QUESTIONS]\n\"Tom & Jerry\\N\n", "2:warning:unset-variable"},
-      {"[QUESTIONS]\n\"trailing &\n", "2:warning:unset-variable"},
-      // Answer lines, key waits and comments are not expanded.
-      {"[QUESTIONS]\n; &X\n?Key &Y N\n", ""},
-      {"[DOS]\nCOPY A:\\\\X &T\n", "2:warning:unset-variable"},
-      {"[MERGE]\n&W\\\\WIN.INI\nvlq=\\N\nERASE: [&Q]\nADD:&Z\n",
-       "2:warning:unset-variable 5:warning:unset-variable"},
-  });
-}
-
 TEST(CheckText, TheVariablesOfTheFixUp) {
   const std::string b52 = "C:\\\\" + std::string(49, 'B');
   const std::string b53 = "C:\\\\" + std::string(50, 'B');

@@ -19,11 +19,15 @@ std::string* NewVar(RunState& run, unsigned char name) {
   return slot.get();
 }
 
-void ChrStr(const RunState& run, std::string& text) {
-  ExpandText(text, run.vars, run.keep_quotes != 0);
+void ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes) {
+  ExpandText(text, run.vars, run.keep_quotes != 0, notes);
 }
 
-void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes) {
+void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes,
+                std::vector<ExpandNote>* notes) {
+  auto note = [notes](ExpandNoteKind kind, std::size_t at) {
+    if (notes) notes->push_back({kind, at});
+  };
   const std::string in = text;
   std::string& out = text;
   out.clear();
@@ -32,6 +36,7 @@ void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes) {
     char c = in[i];
     if (c == '\\') {
       if (i + 1 == n) {  // a backslash that ends the text stands for itself
+        note(ExpandNoteKind::kEndingBackslash, i);
         out += '\\';
         break;
       }
@@ -41,14 +46,25 @@ void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes) {
         case 'T': out += '\t'; break;
         case 'R': out += '\r'; break;
         case '&': out += '&'; break;
-        default: out += '\\'; break;  // the second character is dropped
+        case '\\': out += '\\'; break;  // the one way to write a backslash
+        default:                        // the second character is dropped
+          note(ExpandNoteKind::kUnknownEscape, i - 1);
+          out += '\\';
+          break;
       }
     } else if (c == '"') {
       if (keep_quotes) out += c;
     } else if (c == '&') {
-      if (i + 1 == n) break;  // an ampersand that ends the text gives nothing
+      if (i + 1 == n) {  // an ampersand that ends the text gives nothing
+        note(ExpandNoteKind::kEndingAmpersand, i);
+        break;
+      }
       const std::string* value = vars[FoldName(static_cast<unsigned char>(in[++i]))].get();
-      if (value) out += *value;
+      if (value) {
+        out += *value;
+      } else {
+        note(ExpandNoteKind::kEmptyVariable, i - 1);
+      }
     } else {
       out += c;
     }

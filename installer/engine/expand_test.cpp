@@ -105,6 +105,43 @@ TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
   EXPECT_EQ(VarValue(run, 'B'), nullptr);  // the slot is empty after a failure
 }
 
+// What the checker is told: each note at its backslash or ampersand, and
+// the text expanded as without notes.
+TEST(ChrStr, NotesTheEscapesItDoesNotKnowAndTheEmptyVariables) {
+  ::RunState run;
+  Set(run, 'A', "C:\\WIN");
+  struct Case {
+    const char* in;
+    const char* out;
+    const char* notes;  // kind letter and position of each: E escape, B ending backslash,
+                        // V empty variable, A ending ampersand
+  } cases[] = {
+      {"C:\\\\QUILL\\N&A\\&a", "C:\\QUILL\nC:\\WIN&a", ""},
+      {"C:\\QUILL", "C:\\UILL", "E2"},
+      {"\\q\\ \\\"\\5", "\\\\\\\\", "E0 E2 E4 E6"},
+      {"C:\\", "C:\\", "B2"},
+      {"\\\\\\", "\\\\", "B2"},
+      {"&A &Z &z!", "C:\\WIN  !", "V3 V6"},
+      {"Tom & Jerry&", "Tom Jerry", "V4 A11"},
+      {"\\&Z", "&Z", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    std::vector<ExpandNote> notes;
+    ChrStr(run, text, &notes);
+    EXPECT_EQ(text, c.out) << c.in;
+    std::string got;
+    for (const ExpandNote& n : notes) {
+      const char letter = n.kind == ExpandNoteKind::kUnknownEscape     ? 'E'
+                          : n.kind == ExpandNoteKind::kEndingBackslash ? 'B'
+                          : n.kind == ExpandNoteKind::kEmptyVariable   ? 'V'
+                                                                       : 'A';
+      got += (got.empty() ? "" : " ") + std::string(1, letter) + std::to_string(n.at);
+    }
+    EXPECT_EQ(got, c.notes) << c.in;
+  }
+}
+
 TEST(ShowStr, WritesTheExpansionWithoutAddingALineEnd) {
   ::RunState run;
   Set(run, 'A', "C:\\WIN");

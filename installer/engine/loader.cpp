@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 
 namespace {
@@ -121,6 +122,20 @@ std::string ScriptPath(const std::string& directory) {
     return directory + "install.inf";
   }
   return "install.inf";
+}
+
+std::string ScriptLookedFor(const std::string& directory) {
+  const std::string path = ScriptPath(directory);
+  std::string host;
+  const std::string where = path.find(':') == std::string::npos
+                                ? std::string(" in the current directory of drive ") +
+                                      CurrentDrive() + ":"
+                                : "";
+  if (!ResolvePath(path, host)) {
+    return path + where + " (its drive is not mapped, or the path leads off it)";
+  }
+  // On a host with drive letters the path is the host's own.
+  return path + where + (host == path ? std::string() : ", host path " + host);
 }
 
 bool IsSectionHeader(const std::string& line, bool& fatal) {

@@ -28,6 +28,10 @@ LoadResult LoadInfoFile(Script& script, const std::string& host_path, std::strin
 // The script path that `directory` leads to.
 std::string ScriptPath(const std::string& directory);
 
+// Where LoadInfo looks for the script, for people to read: the script path
+// and the host path it stands for.
+std::string ScriptLookedFor(const std::string& directory);
+
 // Is `line` a section header? Its keyword is the text up to the first ']'
 // after any leading ']', upper-cased.
 bool IsSectionHeader(const std::string& line, bool& fatal);

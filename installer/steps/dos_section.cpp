@@ -76,7 +76,12 @@ SectionResult RunDosSection(RunState& run, const Section& section) {
         run.failure += " (MD " + Quoted(path) + ")";
         return SectionResult::kStop;
       }
-      LogAt(run, "MD " + Quoted(path) + ": made");
+      // DOS's MD of a name that exists does not stop the run, but a file
+      // of that name leaves no folder for what follows.
+      LogAt(run, "MD " + Quoted(path) +
+                     (IsDirectory(path) ? ": made"
+                                        : ": failed: a file of that name is in the way, no "
+                                          "folder made"));
     } else if (what == DosLineKind::kOnError) {
       // Only a go-to can be armed. A line without one leaves the branch as
       // it was.

@@ -168,7 +168,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   if (files.open_line && !Put(files, "\n")) return;
   std::string text = association;
   for (char& c : text) c = LowerChar(c);
-  Put(files, text);
+  if (Put(files, text)) ++files.associations;
 }
 
 // Reads and drops the lines of an erased section, up to the next header,
@@ -246,6 +246,18 @@ SectionResult Refuse(RunState& run, const std::string& work_name, const std::str
   return SectionResult::kStop;
 }
 
+// Whether the association text went into the file, and why not: a fresh
+// WIN.INI may have no [Extensions] section at all.
+std::string AssociationFate(const MergeFiles& files) {
+  if (files.associations > 0) return " written in [Extensions]";
+  for (const std::string& header : files.erased) {
+    if (UpperText(header).compare(0, kExtensions.size(), kExtensions) == 0) {
+      return " not written: its [Extensions] section was erased";
+    }
+  }
+  return " not written: the file has no [Extensions] section";
+}
+
 // One log line for a finished merge: what was erased, the association
 // written, and whether the previous file became the backup.
 void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
@@ -253,9 +265,9 @@ void LogMerge(const RunState& run, const MergeFiles& files, const std::string& p
   if (!run.log) return;
   std::string erased;
   for (const std::string& header : files.erased) erased += (erased.empty() ? "" : ", ") + header;
-  LogAt(run, "merge " + Quoted(path) +
-                 ": sections erased: " + (erased.empty() ? std::string("none") : erased) +
-                 "; association line " + Quoted(association) + "; backup " + Quoted(bak) +
+  LogAt(run, "merge " + Quoted(path) + ": sections erased: " +
+                 (erased.empty() ? std::string("none") : erased) + "; association line " +
+                 Quoted(association) + AssociationFate(files) + "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (there was no INI file before)"));
 }
 

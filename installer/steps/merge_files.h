@@ -22,6 +22,7 @@ struct MergeFiles {
   long run_begin = 0, run_end = 0;
   bool failed = false;     // a write to the work file went wrong
   bool open_line = false;  // the last byte written is not a line end
+  int associations = 0;    // [EXTENSIONS] sections the association text went into, for the log
 };
 
 // Reads the ERASE lines from line `first` on, then copies the INI file into
