@@ -74,12 +74,17 @@ Run Spawn(const std::vector<std::string>& argv, const std::string& cwd, const st
   struct rusage use;
   wait4(pid, &status, 0, &use);
   r.peak_kb = use.ru_maxrss;
+  r.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+          static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
-Run Installer(const std::string& folder, const std::string& input) {
-  Run r = Spawn({g_installer}, folder, input, "C=" + folder);
+Run Installer(const std::string& folder, const std::string& input,
+              const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {g_installer};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Run r = Spawn(argv, folder, input, "C=" + folder);
   if (r.status != 0) {
     fprintf(stderr, "installer_bench: the installer ended with %d in %s\n", r.status,
             folder.c_str());
@@ -143,12 +148,13 @@ void PrintTable(const std::string& title, const std::vector<std::string>& peer_n
 }
 
 // Rounds of the installer alone on inputs that a run does not change.
-Row Repeat(const std::string& size, const std::string& folder, const std::string& input) {
+Row Repeat(const std::string& size, const std::string& folder, const std::string& input,
+           const std::vector<std::string>& args) {
   Row row;
   row.size = size;
   std::vector<double> times;
   for (int i = 0; i < g_rounds; ++i) {
-    Run r = Installer(folder, input);
+    Run r = Installer(folder, input, args);
     times.push_back(r.seconds);
     row.peak_kb = std::max(row.peak_kb, r.peak_kb);
     row.calls = r.calls;

@@ -15,6 +15,7 @@ extern double g_scale;
 
 struct Run {
   double seconds = 0;
+  double cpu = 0;  // user + system time
   long peak_kb = 0;
   long calls = 0;  // read and write system calls
   int status = -1;
@@ -24,8 +25,10 @@ struct Run {
 // thrown away; `drives`, when given, as DOS_DRIVES.
 Run Spawn(const std::vector<std::string>& argv, const std::string& cwd,
           const std::string& input = "/dev/null", const std::string& drives = "");
-// The installer in `folder`, mapped as C:; ends the benchmark when it fails.
-Run Installer(const std::string& folder, const std::string& input = "/dev/null");
+// The installer in `folder`, mapped as C:, with `args`; ends the benchmark
+// when it fails.
+Run Installer(const std::string& folder, const std::string& input = "/dev/null",
+              const std::vector<std::string>& args = {});
 void Shell(const std::string& command);
 
 // Writes a file in pieces, so that this program stays small: the peak
@@ -58,7 +61,7 @@ void PrintTable(const std::string& title, const std::vector<std::string>& peer_n
                 const std::vector<Row>& rows);
 // Rounds of the installer alone on inputs that a run does not change.
 Row Repeat(const std::string& size, const std::string& folder,
-           const std::string& input = "/dev/null");
+           const std::string& input = "/dev/null", const std::vector<std::string>& args = {});
 
 // The cases.
 void MergeCase(bool bare_lf);
@@ -69,6 +72,11 @@ void MdCase();
 void AnswerCase();
 void ConsoleCase();
 void ScriptCase();
+void DeepMdCase();
+void DeepCheckCase();
+void DeepMergeCase();
+void ErasedHeadersCase();
+void EraseListCase();
 void CheckLabelCase();
 void CheckMissingCase();
 

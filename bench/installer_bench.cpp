@@ -8,8 +8,9 @@
 //   installer_bench [case...] [--scale=F] [--rounds=N] [--dir=FOLDER]
 //                   [--installer=PATH]
 //
-// Cases: merge mixed longline erased goto md answer console script checklabels
-// checkmissing (all when none is named). Each runs at three sizes, ten times apart; --scale multiplies
+// Cases: merge mixed longline erased headers erase_list goto md answer console script
+// checklabels checkmissing deep_md deep_check deep_merge (all when none is named).
+// Each runs at three sizes, ten times apart; --scale multiplies
 // them (merge: 5, 50 and 500 MB at scale 1). The growth column is the time
 // at a size divided by the time at the size ten times smaller: linear is
 // about 10, quadratic about 100. Files are removed afterwards.
@@ -40,9 +41,9 @@ int main(int argc, char** argv) {
     }
   }
   if (cases.empty())
-    cases = {"merge",  "mixed",  "longline",    "erased",      "goto",
-             "md",     "answer", "console",     "script",      "checklabels",
-             "checkmissing"};
+    cases = {"merge",        "mixed",   "longline",   "erased",    "headers", "erase_list",
+             "goto",         "md",      "answer",     "console",   "script",  "checklabels",
+             "checkmissing", "deep_md", "deep_check", "deep_merge"};
   printf("installer: %s\nfolder: %s, %d rounds, scale %g\n", g_installer.c_str(), g_dir.c_str(),
          g_rounds, g_scale);
   for (const std::string& c : cases) {
@@ -54,6 +55,16 @@ int main(int argc, char** argv) {
       LongLineCase();
     } else if (c == "erased") {
       ErasedCase();
+    } else if (c == "headers") {
+      ErasedHeadersCase();
+    } else if (c == "erase_list") {
+      EraseListCase();
+    } else if (c == "deep_md") {
+      DeepMdCase();
+    } else if (c == "deep_check") {
+      DeepCheckCase();
+    } else if (c == "deep_merge") {
+      DeepMergeCase();
     } else if (c == "goto") {
       GotoCase();
     } else if (c == "md") {

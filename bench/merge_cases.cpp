@@ -62,7 +62,7 @@ void MergeCase(bool bare_lf) {
   for (double mb : {5.0, 50.0, 500.0}) {
     mb *= g_scale;
     MakeIni(ini, mb * 1e6, bare_lf);
-    std::vector<double> merge, cp, cp_sync, ratio;
+    std::vector<double> merge, cp, cp_sync, ratio, cpu_ratio;
     Row row;
     row.size = MegabytesLabel(mb);
     for (int i = 0; i < g_rounds; ++i) {
@@ -81,6 +81,7 @@ void MergeCase(bool bare_lf) {
       sync();
       Run c2 = Spawn({"cp", ini, copy}, folder);
       cp.push_back(c2.seconds);
+      cpu_ratio.push_back(m.cpu / std::max(c2.cpu, 1e-6));
       unlink(copy.c_str());
     }
     row.seconds = Median(merge);
@@ -88,6 +89,8 @@ void MergeCase(bool bare_lf) {
     rows.push_back(row);
     printf("  %s: merge / (cp + sync) per round, median %.2f, worst %.2f\n", row.size.c_str(),
            Median(ratio), *std::max_element(ratio.begin(), ratio.end()));
+    printf("  %s: merge CPU / cp CPU (user + system) per round, median %.2f\n", row.size.c_str(),
+           Median(cpu_ratio));
   }
   PrintTable(bare_lf ? "[MERGE], every second line ending in a bare line feed"
                      : "[MERGE] of WIN.INI (five sections erased, two ADD lines)",
@@ -157,5 +160,81 @@ void ErasedCase() {
     rows.push_back(row);
   }
   PrintTable("[MERGE] of a WIN.INI of erased sections", {}, rows);
+  Shell("rm -rf '" + folder + "'");
+}
+
+// --- Erased headers, and many ERASE lines ------------------------------------------
+
+// A WIN.INI of nothing but headers of the one section erased: the record of
+// what was erased must not grow with them, with or without a log.
+void ErasedHeadersCase() {
+  std::string folder = Folder("erased_headers");
+  WriteScript(folder, "[MERGE]\r\nC:\\\\WIN.INI\r\nx\r\nERASE:[Old1]\r\n");
+  for (bool log : {false, true}) {
+    std::vector<Row> rows;
+    long longest_log_line = 0;
+    for (double mb : {1.0, 10.0, 100.0}) {
+      mb *= g_scale;
+      std::vector<double> times;
+      Row row;
+      row.size = MegabytesLabel(mb);
+      for (int i = 0; i < g_rounds; ++i) {
+        {
+          Writer w(folder + "/WIN.INI");
+          for (double size = 0; size < mb * 1e6; size += 8) w.Put("[Old1]\r\n");
+        }
+        std::vector<std::string> args;
+        if (log) args.push_back("--log=" + folder + "/run.log");
+        Run r = Installer(folder, "/dev/null", args);
+        times.push_back(r.seconds);
+        row.peak_kb = std::max(row.peak_kb, r.peak_kb);
+        row.calls = r.calls;
+        if (log) {
+          FILE* f = fopen((folder + "/run.log").c_str(), "rb");
+          long n = 0;
+          for (int c; f && (c = fgetc(f)) != EOF;) {
+            n = c == '\n' ? 0 : n + 1;
+            longest_log_line = std::max(longest_log_line, n);
+          }
+          if (f) fclose(f);
+          unlink((folder + "/run.log").c_str());
+        }
+      }
+      row.seconds = Median(times);
+      rows.push_back(row);
+    }
+    PrintTable(log ? "[MERGE] of a WIN.INI of erased headers only, with --log"
+                   : "[MERGE] of a WIN.INI of erased headers only",
+               {}, rows);
+    if (log) printf("  longest log line: %ld bytes\n", longest_log_line);
+  }
+  Shell("rm -rf '" + folder + "'");
+}
+
+// ERASE lines against the headers of a 50 MB WIN.INI: 10, 100 and 1000
+// names, none of which match.
+void EraseListCase() {
+  std::string folder = Folder("erase_list");
+  std::string ini = folder + "/WIN.INI", bak = folder + "/WIN.BAK";
+  MakeIni(ini, 50e6 * g_scale, false);
+  std::vector<Row> rows;
+  for (int names : {10, 100, 1000}) {
+    std::string s = "[MERGE]\r\nC:\\\\WIN.INI\r\nvlq=c:\\\\tamber\\\\draw.exe ^.vlq\r\n";
+    for (int i = 0; i < names; ++i) s += "ERASE:[Gone" + std::to_string(i) + "]\r\n";
+    WriteScript(folder, s);
+    std::vector<double> times;
+    Row row;
+    row.size = std::to_string(names) + " ERASE";
+    for (int i = 0; i < g_rounds; ++i) {
+      Run r = Installer(folder);
+      times.push_back(r.seconds);
+      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
+      row.calls = r.calls;
+      rename(bak.c_str(), ini.c_str());
+    }
+    row.seconds = Median(times);
+    rows.push_back(row);
+  }
+  PrintTable("ERASE lines against a 50 MB WIN.INI", {}, rows);
   Shell("rm -rf '" + folder + "'");
 }

@@ -41,12 +41,12 @@ struct FolderNames {
 
 FolderNames g_folder;
 
-bool ReadFolder(const std::string& dir) {
+bool ReadFolder(HostFolder handle, const std::string& dir) {
   g_folder.trusted = false;
   g_folder.names.clear();
-  HostEntry before = HostLook(dir);
+  HostEntry before = HostLookAt(handle, "");
   std::vector<std::string> entries;
-  if (!HostListFolder(dir, entries)) return false;
+  if (!HostListFolderAt(handle, entries)) return false;
   for (const std::string& entry : entries) {
     if (entry == "." || entry == "..") continue;
     g_folder.names.emplace(Folded(DosText(entry)), entry);  // the first one stays
@@ -59,9 +59,9 @@ bool ReadFolder(const std::string& dir) {
   return true;
 }
 
-bool StillGood(const std::string& dir) {
+bool StillGood(HostFolder handle, const std::string& dir) {
   if (!g_folder.trusted || g_folder.dir != dir) return false;
-  HostEntry now = HostLook(dir);
+  HostEntry now = HostLookAt(handle, "");
   return now.exists && now.identity == g_folder.identity && now.changed == g_folder.changed;
 }
 
@@ -79,18 +79,23 @@ std::string HostNameFor(const std::string& name) { return Cp437ToUtf8(name); }
 
 std::string DosNameOf(const std::string& host_name) { return DosText(host_name); }
 
-bool FindEntry(const std::string& dir, const std::string& name, std::string& host_name) {
+bool FindEntry(HostFolder handle, const std::string& dir, const std::string& name,
+               std::string& host_name, HostEntry& entry) {
   const std::string made = HostNameFor(name);
-  if (HostLookHere(HostJoin(dir, made)).exists) {
+  entry = HostLookAt(handle, made);
+  if (entry.exists) {
     host_name = made;
     return true;
   }
   // A host name that is not UTF-8 still matches by its bytes.
-  if (made != name && HostLookHere(HostJoin(dir, name)).exists) {
-    host_name = name;
-    return true;
+  if (made != name) {
+    entry = HostLookAt(handle, name);
+    if (entry.exists) {
+      host_name = name;
+      return true;
+    }
   }
-  if (!StillGood(dir) && !ReadFolder(dir)) return false;
+  if (!StillGood(handle, dir) && !ReadFolder(handle, dir)) return false;
   auto it = g_folder.names.find(Folded(name));
   if (it == g_folder.names.end()) {
     // The caller may make it: until MakeFolder says it did, the names
@@ -100,21 +105,23 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& hos
   }
   // Kept names may have gone since (the folder's mark moves in coarse
   // steps): a name found is looked at once more.
-  if (!HostLookHere(HostJoin(dir, it->second)).exists) {
-    if (!ReadFolder(dir)) return false;
+  entry = HostLookAt(handle, it->second);
+  if (!entry.exists) {
+    if (!ReadFolder(handle, dir)) return false;
     it = g_folder.names.find(Folded(name));
     if (it == g_folder.names.end()) {
       g_folder.trusted = false;
       return false;
     }
+    entry = HostLookAt(handle, it->second);
   }
   host_name = it->second;
   return true;
 }
 
-void NoteEntryMade(const std::string& dir, const std::string& host_name) {
+void NoteEntryMade(HostFolder handle, const std::string& dir, const std::string& host_name) {
   if (g_folder.dir != dir) return;
-  HostEntry now = HostLook(dir);
+  HostEntry now = HostLookAt(handle, "");
   g_folder.names.emplace(Folded(DosText(host_name)), host_name);
   g_folder.identity = now.identity;
   g_folder.changed = now.changed;

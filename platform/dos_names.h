@@ -1,5 +1,5 @@
-// The private part of drives.cpp: how one DOS name meets the names of a
-// host folder. Nothing else includes it.
+// The private part of path_walk.cpp and drives.cpp: how one DOS name meets
+// the names of a host folder. Nothing else includes it.
 //
 // A DOS name is code page 437 text. A name the installer makes is that text
 // in UTF-8; an existing entry matches when its name, read back from UTF-8
@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/host.h"
+
 // The DOS name with its trailing spaces and dots dropped, as DOS and
 // Windows read it; "." and ".." (spaces after them dropped) stay what they
 // are, and a name of only dots and spaces becomes empty.
@@ -18,14 +20,16 @@ std::string TrimDosName(const std::string& name);
 // The host name a new entry of DOS name `name` gets.
 std::string HostNameFor(const std::string& name);
 
-// The host name of the entry of folder `dir` that DOS name `name` names.
-// Tries the exact names first, then reads the folder at most once. False
-// when no entry matches.
-bool FindEntry(const std::string& dir, const std::string& name, std::string& host_name);
+// The host name of the entry of folder `dir` (host path `dir_path`, held
+// open as `dir`) that DOS name `name` names, and that entry, a last link
+// not followed. Tries the exact names first, then reads the folder at most
+// once. False when no entry matches.
+bool FindEntry(HostFolder dir, const std::string& dir_path, const std::string& name,
+               std::string& host_name, HostEntry& entry);
 
 // `host_name` has just been made in `dir` by this process: the folder's
 // names as last read stay good.
-void NoteEntryMade(const std::string& dir, const std::string& host_name);
+void NoteEntryMade(HostFolder dir, const std::string& dir_path, const std::string& host_name);
 
 // The folder's names as last read are read again before they are used.
 void ForgetFolderNames();

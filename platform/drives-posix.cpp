@@ -14,18 +14,25 @@
 
 namespace {
 
-HostEntry EntryOf(const struct stat& st, const std::string& path) {
+// What a look of a folder's entry tells: its kind, which entry it is and
+// when it changed.
+HostEntry KindOf(const struct stat& st) {
   HostEntry e;
   e.exists = true;
   e.directory = S_ISDIR(st.st_mode);
   e.link = S_ISLNK(st.st_mode);
   e.regular = S_ISREG(st.st_mode);
-  // Read-only is the DOS attribute: no write bit at all, or not ours to write.
-  e.read_only = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
-  e.readable = access(path.c_str(), R_OK) == 0;
   e.identity = (static_cast<unsigned long long>(st.st_dev) << 40) ^
                static_cast<unsigned long long>(st.st_ino);
   e.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return e;
+}
+
+HostEntry EntryOf(const struct stat& st, const std::string& path) {
+  HostEntry e = KindOf(st);
+  // Read-only is the DOS attribute: no write bit at all, or not ours to write.
+  e.read_only = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+  e.readable = access(path.c_str(), R_OK) == 0;
   return e;
 }
 
@@ -100,9 +107,52 @@ HostEntry HostLookHere(const std::string& path) {
   return EntryOf(st, path);
 }
 
-bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+namespace {
+
+// A folder held only to look names up in: no read permission needed where
+// the host can do without.
+#ifdef O_PATH
+const int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+int FolderFd(HostFolder dir) { return static_cast<int>(dir); }
+
+}  // namespace
+
+HostFolder HostOpenFolder(const std::string& path) {
+  int fd = open(path.c_str(), kFolderFlags);
+  return fd < 0 ? kNoFolder : fd;
+}
+
+HostFolder HostOpenFolderAt(HostFolder dir, const std::string& name) {
+  if (dir == kNoFolder) return kNoFolder;
+  int fd = openat(FolderFd(dir), name.c_str(), kFolderFlags | O_NOFOLLOW);
+  return fd < 0 ? kNoFolder : fd;
+}
+
+void HostCloseFolder(HostFolder dir) {
+  if (dir != kNoFolder) close(FolderFd(dir));
+}
+
+HostEntry HostLookAt(HostFolder dir, const std::string& name) {
+  struct stat st;
+  if (dir == kNoFolder) return HostEntry();
+  int r = name.empty() ? fstat(FolderFd(dir), &st)
+                       : fstatat(FolderFd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  return r == 0 ? KindOf(st) : HostEntry();
+}
+
+bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names) {
+  if (dir == kNoFolder) return false;
+  int fd = openat(FolderFd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return false;
+  }
   try {
     while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
   } catch (...) {
@@ -111,6 +161,12 @@ bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
   }
   closedir(d);
   return true;
+}
+
+HostMade HostMakeFolderAt(HostFolder dir, const std::string& name) {
+  if (dir == kNoFolder) return HostMade::kFailed;
+  if (mkdirat(FolderFd(dir), name.c_str(), 0777) == 0) return HostMade::kMade;
+  return errno == EEXIST ? HostMade::kExists : HostMade::kFailed;
 }
 
 HostMade HostMakeFolder(const std::string& path) {

@@ -133,18 +133,13 @@ HostEntry HostLook(const std::string& path) { return Look(path, true); }
 
 HostEntry HostLookHere(const std::string& path) { return Look(path, false); }
 
-bool HostListFolder(const std::string& dir, std::vector<std::string>& names) {
-  WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW(Wide(HostJoin(dir, "*")).c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  do {
-    // A name that code page 437 cannot spell cannot be typed either.
-    std::string name;
-    if (Narrow(found.cFileName, name)) names.push_back(name);
-  } while (FindNextFileW(h, &found));
-  FindClose(h);
-  return true;
-}
+// The system walks a path with a drive letter itself: no folder is held.
+HostFolder HostOpenFolder(const std::string&) { return kNoFolder; }
+HostFolder HostOpenFolderAt(HostFolder, const std::string&) { return kNoFolder; }
+void HostCloseFolder(HostFolder) {}
+HostEntry HostLookAt(HostFolder, const std::string&) { return HostEntry(); }
+bool HostListFolderAt(HostFolder, std::vector<std::string>&) { return false; }
+HostMade HostMakeFolderAt(HostFolder, const std::string&) { return HostMade::kFailed; }
 
 HostMade HostMakeFolder(const std::string& path) {
   if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return HostMade::kMade;

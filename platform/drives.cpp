@@ -1,12 +1,6 @@
 // DOS drives on a host: DOS_DRIVES maps letters to host folders ("A=/media/
-// disk1;C=/srv/dosc"); without it C: is the working directory. A DOS path
-// walks its drive name by name: `\` and `/` separate, `.` stays, `..` goes
-// up but never above the root, and each name matches an existing entry
-// ignoring case (an exact match wins). A name's trailing spaces and dots are
-// not part of it, and a name is made on the host as its code page 437 text
-// in UTF-8. What exists must really lie on the drive, links included. A
-// folder's names, once read, are kept only across folders made here; any
-// other change forgets them.
+// disk1;C=/srv/dosc"); without it C: is the working directory. The
+// operations that take DOS paths; the walk of a path is path_walk.cpp's.
 #include "platform/drives.h"
 
 #include <cstdlib>
@@ -14,28 +8,14 @@
 
 #include "platform/ascii_case.h"
 #include "platform/dos_names.h"
+#include "platform/drive_map.h"
 #include "platform/host.h"
 
 namespace {
 
-struct Drive {
-  bool mapped = false;
-  std::string root;              // host folder, absolute and real
-  std::vector<std::string> cwd;  // current directory: host names below root
-};
-
 Drive g_drives[26];
 std::vector<char> g_drive_order;  // letters in the order they were listed
 char g_current = 'C';
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string JoinNames(const std::string& root, const std::vector<std::string>& parts,
-                      std::size_t count) {
-  std::string out = root;
-  for (std::size_t i = 0; i < count; ++i) out = HostJoin(out, parts[i]);
-  return out;
-}
 
 bool ParseDrives(const std::string& all, const std::string& cwd, std::string& error) {
   std::size_t start = 0;
@@ -86,6 +66,10 @@ char DriveHolding(const std::string& host) {
 
 }  // namespace
 
+const Drive& DriveOf(char letter) { return g_drives[letter - 'A']; }
+
+char CurrentLetter() { return g_current; }
+
 bool StartDrives(std::string& error) {
   for (Drive& d : g_drives) d = Drive();
   g_drive_order.clear();
@@ -123,7 +107,8 @@ bool StartDrives(std::string& error) {
 std::string DescribeDrives() {
   std::string out;
   if (HostHasDriveLetters()) {
-    for (char letter : HostSystemDrives()) out += (out.empty() ? "" : ";") + std::string(1, letter) + ":";
+    for (char letter : HostSystemDrives())
+      out += (out.empty() ? "" : ";") + std::string(1, letter) + ":";
     return (out.empty() ? std::string("none") : out) + " (the system's own)";
   }
   for (char letter : g_drive_order) {
@@ -143,83 +128,6 @@ char CurrentDrive() {
   }
   return g_current;
 }
-
-namespace {
-
-// The walk of ResolvePath; `parent` and `last` are the host folder of the
-// last name and that name (empty for a drive's root).
-bool Walk(const std::string& path, std::string& host, std::string* parent = nullptr,
-          std::string* last = nullptr) {
-  // No DOS name holds a zero byte; the host would cut the path there.
-  if (path.find('\0') != std::string::npos) return false;
-  char letter = g_current;
-  std::size_t pos = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (!IsLetter(path[0])) return false;  // a drive that is not a letter
-    letter = UpperChar(path[0]);
-    pos = 2;
-  }
-  const Drive& d = g_drives[letter - 'A'];
-  if (!d.mapped) return false;
-
-  std::vector<std::string> parts;
-  if (pos >= path.size() || (path[pos] != '\\' && path[pos] != '/')) parts = d.cwd;
-  // Names below this count are known to exist on disk.
-  std::size_t existing = parts.size();
-  bool matching = true;
-  std::string part;
-  auto take = [&]() {
-    part = TrimDosName(part);
-    if (part.empty() || part == ".") {
-    } else if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      if (existing > parts.size()) existing = parts.size();
-      matching = existing == parts.size();
-    } else {
-      std::string name;
-      if (!matching || !FindEntry(JoinNames(d.root, parts, parts.size()), part, name)) {
-        matching = false;
-        name = HostNameFor(part);
-      }
-      parts.push_back(name);
-      if (matching) existing = parts.size();
-    }
-    part.clear();
-  };
-  for (; pos < path.size(); ++pos) {
-    char c = path[pos];
-    if (c == '\\' || c == '/') {
-      take();
-    } else {
-      part += c;
-    }
-  }
-  take();
-
-  // Links may point anywhere: what exists must really lie on the drive.
-  std::string real = HostRealPath(JoinNames(d.root, parts, existing));
-  if (real.empty() || !HostInside(d.root, real)) return false;
-  host = JoinNames(d.root, parts, parts.size());
-  if (parent) *parent = JoinNames(d.root, parts, parts.empty() ? 0 : parts.size() - 1);
-  if (last) *last = parts.empty() ? std::string() : parts.back();
-  return true;
-}
-
-// Walk, or on a host with drive letters of its own the path as it is: the
-// system resolves it.
-bool Resolve(const std::string& path, std::string& host, std::string* parent = nullptr,
-             std::string* last = nullptr) {
-  if (HostHasDriveLetters()) {
-    if (path.find('\0') != std::string::npos) return false;
-    host = path;
-    return true;
-  }
-  return Walk(path, host, parent, last);
-}
-
-}  // namespace
-
-bool ResolvePath(const std::string& path, std::string& host) { return Resolve(path, host); }
 
 void ForgetFolders() { ForgetFolderNames(); }
 
@@ -255,20 +163,6 @@ bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
   sectors_per_cluster = static_cast<uint16_t>(spc);
   bytes_per_sector = 512;
   return true;
-}
-
-MkdirResult MakeFolder(const std::string& path) {
-  std::string host, parent, last;
-  if (!Resolve(path, host, &parent, &last)) return MkdirResult::kFailed;
-  switch (HostMakeFolder(host)) {
-    case HostMade::kMade:
-      // A tree of MD lines in one folder reads that folder once, not once
-      // a line.
-      if (!last.empty()) NoteEntryMade(parent, last);
-      return MkdirResult::kMade;
-    case HostMade::kExists: return MkdirResult::kDenied;
-    default: return MkdirResult::kFailed;
-  }
 }
 
 bool CanAccess(const std::string& path, Access mode) {

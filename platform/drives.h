@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reads DOS_DRIVES and finds the current drive. False with a one-line
 // message in `error` when the mapping cannot be used.
@@ -23,6 +24,43 @@ char CurrentDrive();
 // mapped or the path would lead outside the drive's folder.
 bool ResolvePath(const std::string& path, std::string& host);
 
+// What making one directory did: made, denied (what an existing entry
+// gives), or failed otherwise.
+enum class MkdirResult { kMade, kDenied, kFailed };
+
+// A DOS path walked a piece at a time, so that MD makes a tree level by
+// level, each level from the one before: no name is looked up twice, and a
+// deep tree costs what its names cost. What the walk holds is its own.
+struct PathWalk {
+  std::string text;  // the DOS text walked so far
+  // Where the walk has got to (drives.cpp's):
+  bool started = false, failed = false;
+  char drive = 0;
+  std::vector<std::string> parts;      // host names below the drive's folder
+  std::string host;                    // the drive's folder and `parts`
+  std::vector<std::size_t> host_ends;  // `host`'s length before each part
+  std::size_t existing = 0;            // parts [0, existing) exist on the disk
+  bool matching = true;                // no name of `parts` is missing
+  std::intptr_t folder = -1;           // the folder of parts [0, held), held open
+  std::size_t held = 0;
+  std::string real;                        // the real host path of parts [0, existing)
+  std::vector<std::size_t> real_ends;      // `real`'s length before each existing part
+  std::vector<char> linked;                // each existing part was reached by a link
+  std::vector<std::string> before_links;   // `real` before each such link
+  std::size_t broken = std::string::npos;  // the first existing part of no known real path
+  std::string name;                        // the name after the last separator
+  PathWalk() = default;
+  PathWalk(const PathWalk&) = delete;
+  PathWalk& operator=(const PathWalk&) = delete;
+  ~PathWalk();
+};
+
+// Walks on through `more` DOS text.
+void WalkOn(PathWalk& walk, const std::string& more);
+// MakeFolder of the text walked so far. The name being walked ends
+// here: text walked on afterwards starts a new one.
+MkdirResult MakeWalkedFolder(PathWalk& walk);
+
 // Folders read earlier are read again: other programs (a command line) may
 // have changed them.
 void ForgetFolders();
@@ -35,9 +73,6 @@ std::string DosFormOf(const std::string& host);
 bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
               uint16_t& bytes_per_sector);
 
-// What making one directory did: made, denied (what an existing entry
-// gives), or failed otherwise.
-enum class MkdirResult { kMade, kDenied, kFailed };
 // Creates one directory, the last level of `path`.
 MkdirResult MakeFolder(const std::string& path);
 

@@ -126,6 +126,37 @@ TEST(Drives, PathsNeverLeaveTheirDrive) {
   EXPECT_TRUE(CanAccess("\\..\\..\\SUB", Access::kExists));
 }
 
+// Links are followed to where they lead, ".." goes back along the path as
+// written, and only what the path finally reaches must lie on the drive.
+TEST(Drives, LinksAndGoingBackInOnePass) {
+  Scratch s;
+  s.MakeDirs("drive/sub");
+  s.MakeDirs("outside");
+  s.Write("drive/sub/x.txt", "x");
+  ASSERT_EQ(symlink(s.Path("drive/sub").c_str(), s.Path("drive/in").c_str()), 0);
+  ASSERT_EQ(symlink(s.Path("outside").c_str(), s.Path("drive/up").c_str()), 0);
+  ASSERT_EQ(symlink(s.Path("drive/sub").c_str(), s.Path("outside/back").c_str()), 0);
+  ASSERT_EQ(symlink(s.Path("nowhere").c_str(), s.Path("drive/dangling").c_str()), 0);
+  UseDrives("C=" + s.Path("drive"), s.Path("drive"));
+  struct Case {
+    const char* path;
+    bool found;
+  } cases[] = {
+      {"C:\\IN\\X.TXT", true},
+      {"C:\\in\\..\\SUB\\X.TXT", true},
+      {"C:\\UP\\..\\SUB\\X.TXT", true},
+      {"C:\\UP\\BACK\\X.TXT", true},
+      {"C:\\UP", false},
+      {"C:\\UP\\BACK\\..", false},
+      {"C:\\DANGLING", false},
+      {"C:\\DANGLING\\..\\SUB", true},
+      {"C:\\SUB\\X.TXT\\..", true},
+      {"C:\\SUB\\X.TXT\\..\\..\\IN", true},
+      {"C:\\IN\\..\\..\\..\\IN\\X.TXT", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CanAccess(c.path, Access::kExists), c.found) << c.path;
+}
+
 TEST(Drives, ProgramPathIsInDosFormOnAMappedDrive) {
   Scratch s;
   UseDrives("C=" + s.root, s.root);

@@ -207,8 +207,9 @@ bool WriteBytes(PlatformFile* f, const void* bytes, std::size_t count) {
   if (!f) return false;
   DropReadAhead(f);
   f->at_ctrl_z = false;
-  if (f->wbuf.empty() && count >= kFileBuffer) {
+  if (count >= kFileBuffer) {
     // A large run goes out as it is, without a copy.
+    if (!f->wbuf.empty() && !FlushWrites(f)) return false;
     return WriteOut(f, static_cast<const char*>(bytes), count);
   }
   f->wbuf.append(static_cast<const char*>(bytes), count);

@@ -33,10 +33,13 @@ bool CloseFile(PlatformFile* file);
 // Passes over whole lines that need no look: each one's first byte is not
 // marked in `wanted` and it ends in CR LF on disk, so that it reads back as
 // it is written. Stops before any other line, a line longer than the read
-// buffer, a Ctrl-Z or the end, and once
-// it has passed `most` bytes or more (0: no bound). Returns the disk
-// position reached (where it started when no line was passed).
-long SkipPlainLines(PlatformFile* file, const bool wanted[256], long most = 0);
+// buffer, a Ctrl-Z or the end, and once it has passed `most` bytes or more
+// (0: no bound). With `ahead_ended` it also stops at the end of the bytes
+// read ahead once it has passed any, and sets it: those bytes are still
+// there for CopyBytes to take, and the next read reads more. Returns the
+// disk position reached (where it started when no line was passed).
+long SkipPlainLines(PlatformFile* file, const bool wanted[256], long most = 0,
+                    bool* ahead_ended = nullptr);
 // Writes `count` bytes of `from`, as they lie on disk from byte `position`
 // on, to `to` at its current position, without translating them. Bytes
 // still in the read-ahead go through the write buffer, others are copied

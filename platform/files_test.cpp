@@ -274,6 +274,69 @@ TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
   EXPECT_EQ(s.Read("TO.INI"), want);
 }
 
+// Lines of every length, then one that needs a look, at every place in a
+// block of 64 bytes: passing stops right at its start.
+TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
+  const char* const odd[] = {"[h]\r\n", "]x\r\n", "bare\n", "\n", "cr\rx\n", "\n\r\n"};
+  Scratch s;
+  UseDrives("C=" + s.root, s.root);
+  // A few first bytes that need a look, and many.
+  for (const char* marks : {"[]", "[]abcdef"})
+  for (int shift = 0; shift < 70; ++shift) {
+    bool wanted[256] = {};
+    for (const char* m = marks; *m; ++m) wanted[static_cast<unsigned char>(*m)] = true;
+    for (const char* line : odd) {
+      std::string disk(static_cast<std::size_t>(shift), 'p');
+      disk += "\r\n";
+      for (int i = 0; i < 40; ++i) disk += std::string(static_cast<std::size_t>(i * 7 % 90), 'q') + "\r\n";
+      long stop = static_cast<long>(disk.size());
+      s.Write("t.ini", disk + line + "after\r\n");
+      PlatformFile* f = OpenFile("T.INI", "r");
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(SkipPlainLines(f, wanted), stop) << marks << " " << shift << " " << line;
+      CloseFile(f);
+    }
+  }
+}
+
+// Asked to, it stops where the bytes read ahead end, and those bytes are
+// still there to be copied from: the copy is what lies on the disk.
+TEST(Files, SkipPlainLinesStopsWhereTheReadAheadEnds) {
+  bool wanted[256] = {};
+  wanted[static_cast<unsigned char>('[')] = true;
+  Scratch s;
+  std::string disk;
+  for (int i = 0; disk.size() < (900u << 10); ++i) {
+    disk += (i % 97 ? "k" : "[s") + std::to_string(i) + std::string(i % 70, 'v') + "\r\n";
+  }
+  s.Write("in.ini", disk + "end\r\n");
+  UseDrives("C=" + s.root, s.root);
+  PlatformFile* in = OpenFile("IN.INI", "r");
+  PlatformFile* out = OpenFile("OUT.INI", "w");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  int ends = 0;
+  for (;;) {
+    long before = TellFile(in);
+    bool ahead_ended = false;
+    long after = SkipPlainLines(in, wanted, 0, &ahead_ended);
+    ASSERT_GE(after, before);
+    ASSERT_TRUE(CopyBytes(in, before, after - before, out));
+    if (ahead_ended) {
+      ++ends;
+      continue;
+    }
+    std::string line;
+    if (!ReadFileLine(in, 0, line)) break;
+    ASSERT_TRUE(CopyBytes(in, TellFile(in) - static_cast<long>(line.size()) - 1,
+                          static_cast<long>(line.size()) + 1, out));
+  }
+  EXPECT_GE(ends, 3);  // 900 KB is more than three buffers
+  EXPECT_TRUE(CloseFile(out));
+  EXPECT_TRUE(CloseFile(in));
+  EXPECT_EQ(s.Read("OUT.INI"), disk + "end\r\n");
+}
+
 TEST(Files, SkipPlainLinesPassesALineCutByTheBufferEndAndStopsAtALongerOne) {
   bool wanted[256] = {};
   wanted[static_cast<unsigned char>('[')] = true;

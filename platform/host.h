@@ -57,12 +57,30 @@ struct HostEntry {
 HostEntry HostLook(const std::string& path);
 // The same without following a last link.
 HostEntry HostLookHere(const std::string& path);
-// The names in folder `dir` ("." and ".." too). False when it cannot be read.
-bool HostListFolder(const std::string& dir, std::vector<std::string>& names);
 
+// --- Folders held open ---------------------------------------------------------
+// A path is walked a name at a time from the folder already reached, so that
+// a deep path costs the host one step per name, not one per name and level.
+
+using HostFolder = std::intptr_t;
+const HostFolder kNoFolder = -1;
+
+// Opens folder `path`, or folder `name` of `dir` (a link there is not
+// followed), for looking up names in it: kNoFolder when it is not a folder.
+HostFolder HostOpenFolder(const std::string& path);
+HostFolder HostOpenFolderAt(HostFolder dir, const std::string& name);
+void HostCloseFolder(HostFolder dir);
+// The entry `name` of `dir`, a last link not followed; the folder itself for
+// an empty name. Only what the entry is: its kind, identity and change
+// mark (no access is tried).
+HostEntry HostLookAt(HostFolder dir, const std::string& name);
+// The names in folder `dir` ("." and ".." too). False when it cannot be read.
+bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names);
 // HostMakeFolder results: made, an entry of that name exists, other failure.
 enum class HostMade { kMade, kExists, kFailed };
 HostMade HostMakeFolder(const std::string& path);
+// HostMakeFolder of `name` in `dir`.
+HostMade HostMakeFolderAt(HostFolder dir, const std::string& name);
 // Never replaces an existing `to`.
 bool HostRenameNoReplace(const std::string& from, const std::string& to);
 // Replaces `to` in one step when it exists.

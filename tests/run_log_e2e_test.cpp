@@ -205,3 +205,23 @@ TEST(RunLogEndToEnd, ALogThatCannotBeWrittenStopsBeforeAnything) {
   EXPECT_NE(r.err.find("cannot write the log 'folder'"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(s.Path("RAN")));
 }
+
+// However many sections a merge erases, its log line names the first few,
+// each cut short, and counts the rest.
+TEST(RunLogEndToEnd, ManyErasedSectionsAreCounted) {
+  SKIP_ON_WINDOWS_BUILD("on Windows the log's lines end in CR LF");
+  Scratch s;
+  s.Write("install.inf", "[MERGE]\r\nC:\\\\WIN.INI\r\nx\r\nERASE:[Old1]\r\n");
+  const std::string long_header = "[Old1] " + std::string(100, 'h');
+  std::string ini = long_header + "\r\nk=v\r\n";
+  for (int i = 1; i < 4100; ++i) ini += "[Old1]\r\n";
+  s.Write("WIN.INI", ini + "[Kept]\r\n");
+  ProcessResult r = RunProgram(InstallerPath(), {"--log", s.Path("run.log")}, s.root,
+                               {{"DOS_DRIVES", "C=" + s.root}}, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(s.Path("WIN.INI")), "[Kept]\r\n\r\n");
+  std::string log = ReadFile(s.Path("run.log"));
+  std::string line = "merge \"C:\\WIN.INI\": sections erased: " + long_header.substr(0, 79) +
+                     "..., [Old1], [Old1], [Old1], [Old1] and 4,095 more; association line";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+}

@@ -41,11 +41,16 @@ std::string MdPath(const std::string& upper) {
 bool MakeDir(const std::string& path) {
   std::size_t slash = path.find('\\');
   if (slash == std::string::npos) return MakeFolder(path) != MkdirResult::kFailed;
-  // Every prefix that ends before a backslash, then the whole path.
+  // Every prefix that ends before a backslash, then the whole path; each
+  // walked on from the one before.
+  PathWalk walk;
+  std::size_t from = 0;
   for (;;) {
-    std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
-    bool bare_drive = prefix.size() == 2 && prefix[1] == ':';
-    if (!bare_drive && MakeFolder(prefix) == MkdirResult::kFailed) return false;
+    std::size_t end = slash == std::string::npos ? path.size() : slash;
+    WalkOn(walk, path.substr(from, end - from));
+    from = end;
+    bool bare_drive = end == 2 && path[1] == ':';
+    if (!bare_drive && MakeWalkedFolder(walk) == MkdirResult::kFailed) return false;
     if (slash == std::string::npos) return true;
     slash = path.find('\\', slash + 1);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
 #include "platform/console_redirect.h"
+#include "platform/drives.h"
 
 namespace {
 
@@ -165,6 +167,11 @@ TEST(MakeDir, CreatesEachLevelAndAcceptsExistingOnes) {
       {"one relative level", "", "APP", 1, {"APP"}},
       {"no drive mapped", "", "Q:\\APP", 0, {}},
       {"parent missing, no backslash", "", "C:APP/DATA", 0, {}},
+      {"a level that goes back", "", "C:\\APP\\..\\LIB\\X", 1, {"APP", "LIB/X"}},
+      {"slashes inside one level", "", "C:\\APP/SUB\\X", 0, {}},
+      {"slashes inside an existing level", "APP", "C:\\APP/SUB\\X", 1, {"APP/SUB/X"}},
+      {"spaces after a name", "", "C:\\APP  \\DATA", 1, {"APP/DATA"}},
+      {"from the root after an empty first level", "", "\\\\APP\\DATA", 1, {"APP/DATA"}},
   };
   for (const Case& c : cases) {
     Scratch s;
@@ -183,6 +190,25 @@ TEST(MakeDir, APrefixThatIsAFileStopsTheTree) {
   EXPECT_EQ(s.Read("APP/FILE.TXT"), "x");
   // A file as the last level is what DOS reports as access denied.
   EXPECT_EQ(MakeDir("C:\\APP\\FILE.TXT"), 1);
+}
+
+// A tree as deep as the host allows, made level by level, and through a
+// link that stays on the drive.
+TEST(MakeDir, DeepTreesAndLinksOnTheDrive) {
+  Scratch s;
+  s.MakeDirs("real");
+  ASSERT_EQ(symlink(s.Path("real").c_str(), s.Path("LINK").c_str()), 0);
+  UseDrives("C=" + s.root, s.root);
+  std::string path = "C:", host;
+  for (int i = 0; i < 1500; ++i) path += "\\D";
+  for (int i = 0; i < 1500; ++i) host += i ? "/D" : "D";
+  ASSERT_EQ(MakeDir(path), 1);
+  EXPECT_TRUE(s.Exists(host));
+  EXPECT_TRUE(CanAccess(path, Access::kExists));
+  EXPECT_EQ(MakeDir("C:\\LINK\\NEW\\DEEPER"), 1);
+  EXPECT_TRUE(s.Exists("real/NEW/DEEPER"));
+  EXPECT_EQ(MakeDir("C:\\LINK\\..\\TOP"), 1);  // ".." goes back along the path
+  EXPECT_TRUE(s.Exists("TOP"));
 }
 
 // --- Lines of a section -------------------------------------------------

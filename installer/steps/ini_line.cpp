@@ -108,6 +108,19 @@ bool KeyIs(const IniLine& line, const std::string& upper) {
   return SpanIs(line.head, b, e, upper);
 }
 
+bool UpperKey(const IniLine& line, std::size_t most, std::string& key) {
+  const std::string* from = &line.key;
+  std::size_t b = 0, e = line.key_size;
+  if (line.whole) {
+    from = &line.head;
+    KeySpan(line.head, b, e);
+  }
+  if (e - b > most) return false;
+  key.assign(*from, b, e - b);
+  for (char& c : key) c = UpperChar(c);
+  return true;
+}
+
 bool LineIsHeader(const IniLine& line) {
   return line.whole ? IsHeaderLine(line.head) : line.header;
 }

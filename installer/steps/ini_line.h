@@ -42,6 +42,9 @@ bool LineIsHeader(const IniLine& line);
 // The line's first token: its first kKeep characters in `token`, its length
 // as the result.
 std::size_t LineToken(const IniLine& line, std::string& token);
+// The line's key upper-cased in `key`, when it is at most `most`
+// characters long (false, and `key` unset, when longer).
+bool UpperKey(const IniLine& line, std::size_t most, std::string& key);
 // Is a key or a token of `size` characters, of which `part` holds the first,
 // `upper` (already upper-cased) when upper-cased?
 bool PartIs(const std::string& part, std::size_t size, const std::string& upper);

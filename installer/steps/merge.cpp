@@ -1,7 +1,9 @@
 #include "installer/steps/merge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "installer/engine/expand.h"
@@ -184,6 +186,23 @@ void DropSection(MergeFiles& files) {
   }
 }
 
+// The log names this many erased headers, each cut to kShownHeader
+// characters; the rest are counted.
+const std::size_t kShownErased = 5;
+const std::size_t kShownHeader = 79;
+
+void NoteErased(MergeFiles& files, const IniLine& line) {
+  ++files.erased_count;
+  if (KeyIs(line, kExtensions)) files.extensions_erased = true;
+  if (!files.record || files.erased.size() >= kShownErased) return;
+  std::size_t end = line.head.find_last_not_of("\r\n") + 1;
+  if (end <= kShownHeader && line.whole) {
+    files.erased.push_back(line.head.substr(0, end));
+  } else {
+    files.erased.push_back(line.head.substr(0, std::min(end, kShownHeader)) + "...");
+  }
+}
+
 void CopyIni(MergeFiles& files, const std::string& association) {
   // The first characters a key must have to be looked at at all: most
   // lines are settings that can match no name, and are copied at once.
@@ -198,27 +217,33 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     }
   }
   may_start[static_cast<unsigned char>(']')] = true;
+  // The names, looked up by the key: one look a line, however many names.
+  const std::unordered_set<std::string> names(files.erase.begin(), files.erase.end());
+  std::size_t longest = 0;
+  for (const std::string& name : files.erase) longest = std::max(longest, name.size());
+  longest = std::min(longest, kKeep);
+  std::string key;
   IniLine line;
   for (;;) {
     long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
-    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk);
+    bool ahead_ended = false;
+    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk, &ahead_ended);
     if (plain_end > before && !PassBytes(files, before, plain_end)) return;
+    // Before more is read, what waits is written from the read-ahead: the
+    // host then reads each byte once.
+    if (ahead_ended) {
+      if (!FlushRun(files)) return;
+      continue;
+    }
     if (files.failed || !ReadIniLine(files.ini, line)) break;
     if (!may_start[static_cast<unsigned char>(line.head[0])]) {
       if (!PassLine(files, line)) return;
       continue;
     }
-    bool erased = false;
-    for (const std::string& name : files.erase) {
-      if (KeyIs(line, name)) {
-        erased = true;
-        break;
-      }
-    }
-    if (erased) {
-      files.erased.push_back(line.head.substr(0, line.head.find_last_not_of("\r\n") + 1));
+    if (!names.empty() && UpperKey(line, longest, key) && names.count(key)) {
+      NoteErased(files, line);
       DropSection(files);
       continue;
     }
@@ -250,11 +275,7 @@ SectionResult Refuse(RunState& run, const std::string& work_name, const std::str
 // WIN.INI may have no [Extensions] section at all.
 std::string AssociationFate(const MergeFiles& files) {
   if (files.associations > 0) return " written in [Extensions]";
-  for (const std::string& header : files.erased) {
-    if (UpperText(header).compare(0, kExtensions.size(), kExtensions) == 0) {
-      return " not written: its [Extensions] section was erased";
-    }
-  }
+  if (files.extensions_erased) return " not written: its [Extensions] section was erased";
   return " not written: the file has no [Extensions] section";
 }
 
@@ -263,10 +284,8 @@ std::string AssociationFate(const MergeFiles& files) {
 void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
               const std::string& association, const std::string& bak, bool backed_up) {
   if (!run.log) return;
-  std::string erased;
-  for (const std::string& header : files.erased) erased += (erased.empty() ? "" : ", ") + header;
   LogAt(run, "merge " + Quoted(path) + ": sections erased: " +
-                 (erased.empty() ? std::string("none") : erased) + "; association line " +
+                 ErasedText(files.erased, files.erased_count) + "; association line " +
                  Quoted(association) + AssociationFate(files) + "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (there was no INI file before)"));
 }
@@ -292,6 +311,20 @@ bool EraseLine(const std::string& line, std::string& name) {
 }
 
 bool AddLine(const std::string& line, std::string& text) { return Keyword(line, "ADD", text); }
+
+std::string ErasedText(const std::vector<std::string>& shown, long long count) {
+  if (count == 0) return "none";
+  std::string text;
+  for (const std::string& header : shown) text += (text.empty() ? "" : ", ") + header;
+  long long more = count - static_cast<long long>(shown.size());
+  if (more <= 0) return text;
+  std::string digits = std::to_string(more), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return (text.empty() ? std::string("sections") : text) + " and " + grouped + " more";
+}
 
 int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int first,
               const std::string& association) {
@@ -430,6 +463,7 @@ SectionResult RunMergeSection(RunState& run, const Section& section) {
   // runs.
   FlushConsole();
   MergeFiles files;
+  files.record = run.log != nullptr;
   std::string work_name;
   bool made = false;
   try {

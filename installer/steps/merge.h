@@ -10,6 +10,7 @@
 #define KIT_STEPS_MERGE_H
 
 #include <string>
+#include <vector>
 
 #include "installer/engine/run_state.h"
 
@@ -18,6 +19,11 @@
 SectionResult RunMergeSection(RunState& run, const Section& section);
 
 // --- The rules for single lines, for the step, the checker and the tests ----
+
+// The log's account of what was erased: "none", the headers, or the first
+// of them and how many more ("[Old1], [Old2], [Old3], [Old4], [Old5] and
+// 4,091 more").
+std::string ErasedText(const std::vector<std::string>& shown, long long count);
 
 // The expanded path of line 1 up to its first '.' or line feed; dots at the
 // very start are passed over ("..\WIN.INI" gives "..\WIN").

@@ -14,9 +14,14 @@
 struct MergeFiles {
   PlatformFile* ini = nullptr;
   PlatformFile* work = nullptr;
-  std::vector<std::string> erase;   // upper-cased names of sections to leave out
-  std::vector<std::string> erased;  // the headers of the sections left out, for the log
-  std::string out;                  // bytes for the work file not yet handed to it
+  std::vector<std::string> erase;  // upper-cased names of sections to leave out
+  // What was left out, for the log and only with one: how many sections,
+  // and the first few headers, each cut short.
+  bool record = false;
+  long long erased_count = 0;
+  std::vector<std::string> erased;
+  bool extensions_erased = false;  // an [EXTENSIONS] section was among them
+  std::string out;                 // bytes for the work file not yet handed to it
   // INI bytes [run_begin, run_end) that go to the work file as they are,
   // after `out` (only one of the two waits at a time).
   long run_begin = 0, run_end = 0;

@@ -51,6 +51,22 @@ const char kWinIni[] =
 
 // --- The rules for single lines ----------------------------------------
 
+TEST(MergeLineRules, ErasedText) {
+  const struct {
+    std::vector<std::string> shown;
+    long long count;
+    const char* text;
+  } cases[] = {
+      {{}, 0, "none"},
+      {{"[Old]"}, 1, "[Old]"},
+      {{"[A]", "[B]"}, 2, "[A], [B]"},
+      {{"[Old1]"}, 4096, "[Old1] and 4,095 more"},
+      {{"[A]", "[B]"}, 1000002, "[A], [B] and 1,000,000 more"},
+      {{"[A]"}, 101, "[A] and 100 more"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErasedText(c.shown, c.count), c.text) << c.text;
+}
+
 TEST(MergeLineRules, BaseName) {
   const struct {
     const char* path;
