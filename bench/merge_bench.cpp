@@ -21,7 +21,7 @@
 
 #include "installer/engine/run_state.h"
 #include "installer/steps/merge.h"
-#include "installer/steps/merge_files.h"
+#include "installer/steps/merge_copy.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 

@@ -135,6 +135,8 @@ void LogPifFixUp(const RunState& run, PifResult result) {
 // Memory has run out: what is left to do takes the reserve.
 void OutOfMemory(RunState& run, bool& shown) {
   UseMemoryReserve();
+  // Whenever the screen comes, even after the flow's end: a failure.
+  run.outcome = ExitCode::kFailure;
   if (!shown) ShowMemoryError();
   shown = true;
   Fits([&] { NoteFailure(run, "the memory-error screen"); });
@@ -190,10 +192,9 @@ ExitCode LoadAndRun(RunState& run, Script& script, Load load) {
 
 }  // namespace
 
-ExitCode StopOutOfMemory() {
+void StopOutOfMemory() {
   UseMemoryReserve();
   ShowMemoryError();
-  return ExitCode::kNormal;
 }
 
 ExitCode RunInstaller(RunState& run, const std::string& program_path) {

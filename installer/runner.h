@@ -22,7 +22,7 @@ ExitCode RunInstaller(RunState& run, const std::string& program_path);
 ExitCode RunScriptFile(RunState& run, const std::string& host_path, std::string& error);
 
 // Memory ran out before the script was loaded (the drives, the program's
-// path): the memory screen, and kNormal.
-ExitCode StopOutOfMemory();
+// path): the memory screen.
+void StopOutOfMemory();
 
 #endif

@@ -8,9 +8,16 @@
 
 #include "platform/ascii_case.h"
 #include "platform/host.h"
+#include "platform/out_of_memory.h"
 #include "platform/wide-win32.h"
 
 namespace {
+
+// A call that failed for want of memory says so: it is never "not there".
+void CheckMemory() {
+  DWORD e = GetLastError();
+  if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) ThrowOutOfMemory();
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -30,7 +37,10 @@ HostEntry Look(const std::string& path, bool follow) {
   HostEntry e;
   std::wstring w = Wide(path);
   DWORD attr = GetFileAttributesW(w.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) return e;
+  if (attr == INVALID_FILE_ATTRIBUTES) {
+    CheckMemory();
+    return e;
+  }
   e.exists = true;
   e.directory = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   e.link = !follow && (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;

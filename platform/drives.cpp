@@ -170,7 +170,12 @@ bool CanAccess(const std::string& path, Access mode) {
   if (!ResolvePath(path, host)) return false;
   HostEntry e = HostLook(host);
   if (!e.exists) return false;
-  return mode == Access::kExists || (!e.read_only && e.readable);
+  switch (mode) {
+    case Access::kExists: return true;
+    case Access::kWritable: return !e.read_only;
+    case Access::kReadWrite: return !e.read_only && e.readable;
+  }
+  return false;
 }
 
 bool IsDirectory(const std::string& path) {

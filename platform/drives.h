@@ -76,9 +76,10 @@ bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
 // Creates one directory, the last level of `path`.
 MkdirResult MakeFolder(const std::string& path);
 
-// What CanAccess asks (the DOS modes 0 and 6): that the entry exists, or
-// that it exists and may be read and written.
-enum class Access { kExists, kReadWrite };
+// What CanAccess asks (the DOS modes 0, 2 and 6): that the entry exists,
+// that it exists and may be written, or that it exists and may be read and
+// written.
+enum class Access { kExists, kWritable, kReadWrite };
 bool CanAccess(const std::string& path, Access mode);
 // Does `path` name a directory (links followed)?
 bool IsDirectory(const std::string& path);

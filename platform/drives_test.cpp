@@ -315,10 +315,10 @@ TEST(Drives, NamesAreCodePage437TextAsUtf8OnTheHost) {
   s.MakeDirs("OLD\x90");            // not UTF-8: matched by its bytes
   s.MakeDirs("\xC3\x89T\xC3\x89");  // "ÉTÉ"
   UseDrives("C=" + s.root, s.root);
-  EXPECT_EQ(MakeFolder("C:\\CAF\x90"), MkdirResult::kMade);  // É
-  EXPECT_TRUE(s.Exists("CAF\xC3\x89"));
+  // Case folds with code page 437's letter pairs: "CAF\x90" (É) is café.
+  EXPECT_EQ(MakeFolder("C:\\CAF\x90"), MkdirResult::kDenied);
+  EXPECT_FALSE(s.Exists("CAF\xC3\x89"));
   EXPECT_FALSE(s.Exists("CAF\x90"));
-  // Case folding is ASCII only: "CAF\x82" (é) is café, whatever the ASCII case.
   EXPECT_EQ(MakeFolder("C:\\CAF\x82"), MkdirResult::kDenied);
   EXPECT_EQ(MakeFolder("C:\\Caf\x82\\IN"), MkdirResult::kMade);
   EXPECT_TRUE(s.Exists("caf\xC3\xA9/IN"));

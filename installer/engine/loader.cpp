@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -127,10 +128,10 @@ std::string ScriptPath(const std::string& directory) {
 std::string ScriptLookedFor(const std::string& directory) {
   const std::string path = ScriptPath(directory);
   std::string host;
-  const std::string where = path.find(':') == std::string::npos
-                                ? std::string(" in the current directory of drive ") +
-                                      CurrentDrive() + ":"
-                                : "";
+  const std::string where =
+      path.find(':') == std::string::npos
+          ? std::string(" in the current directory of drive ") + CurrentDrive() + ":"
+          : "";
   if (!ResolvePath(path, host)) {
     return path + where + " (its drive is not mapped, or the path leads off it)";
   }
@@ -187,6 +188,7 @@ LoadResult LoadInfoFile(Script& script, const std::string& host_path, std::strin
   }
   HostScript host;
   host.file = std::fopen(host_path.c_str(), "rb");
+  if (!host.file && errno == ENOMEM) ThrowOutOfMemory();
   if (!host.file) {
     error = "cannot read the script '" + host_path + "': " + std::strerror(errno);
     return LoadResult::kNotOpened;
