@@ -36,7 +36,8 @@ case "${1:-}" in
 esac
 build=${DEMO_BUILD_DIR:-$root/build/demo}
 drive_c=${DEMO_DRIVE_C:-$build/drive-c}
-have() { command -v "$1" >/dev/null 2>&1; }
+# shellcheck source=scripts/common.sh
+. "$root/scripts/common.sh"
 progress() { echo "== $*" >&2; }
 
 if [ -z "${DEMO_SKIP_BUILD:-}" ]; then
@@ -51,11 +52,9 @@ if [ -z "${DEMO_SKIP_BUILD:-}" ]; then
     [ -n "${DISPLAY:-}" ] || have Xvfb || need+=(xvfb xauth)
   fi
   if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" = 0 ] && have apt-get; then
+    if kit_can_install; then
       progress "installing: ${need[*]}"
-      export DEBIAN_FRONTEND=noninteractive
-      apt-get update -qq >&2
-      apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+      kit_install "${need[@]}"
     else
       echo "demo.sh: please install: ${need[*]}" >&2
       exit 1
@@ -63,13 +62,13 @@ if [ -z "${DEMO_SKIP_BUILD:-}" ]; then
   fi
   progress "building the installer in $build"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+  cmake --build "$build" -j "$(kit_jobs)" \
     --target installer sample_comspec sample_disk >/dev/null
   if have x86_64-w64-mingw32-g++; then
     progress "cross-building the Windows programs and the disk in $build/windows"
     cmake -S "$root" -B "$build/windows" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-    cmake --build "$build/windows" -j "$(nproc 2>/dev/null || echo 2)" \
+    cmake --build "$build/windows" -j "$(kit_jobs)" \
       --target sample_disk grplink_probe installer >/dev/null
   fi
 fi
@@ -212,8 +211,7 @@ group="$programs/Tamber Applications"
 if [ -n "$programs" ] && [ -d "$group" ]; then
   for link in "$group"/*.lnk; do
     [ -e "$link" ] || continue
-    target=$(wine "$probe" link "$(kit_windows_path "$link")" 2>&1 | tr -d '\r' |
-      sed -n 's/^target: //p')
+    target=$(KIT_PROBE=$probe kit_link_target "$link")
     echo "   $(basename "$link" .lnk) -> $target"
   done
 else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, on a fresh machine too:
 #   1. installs what the build and the tests need, when it is missing (as root, with apt);
-#   2. a native build with warnings as errors, and all its tests;
+#   2. a native build with warnings as errors, and all its tests, and the floor check
+#      (scripts/floor_check.sh: no include or call points up a floor);
 #   3. the same again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3b. the fuzz targets, built with clang and run for about a minute in all (skipped
 #       by name without clang);
@@ -12,10 +13,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=scripts/common.sh
+. scripts/common.sh
+jobs=$(kit_jobs)
 
 need=()
-have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have g++ || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
@@ -33,11 +35,9 @@ if [ -f scripts/windows-packages.txt ]; then
   done < scripts/windows-packages.txt
 fi
 if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && have apt-get; then
+  if kit_can_install; then
     echo "== installing: ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || echo "== apt-get update failed; trying the install anyway"
-    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null || \
+    kit_install "${need[@]}" ||
       echo "== could not install some of: ${need[*]} (the tests that need them are skipped)"
   else
     echo "== missing: ${need[*]} (not root or no apt-get; the tests that need them are skipped)"
@@ -53,6 +53,8 @@ build() { # dir, extra cmake args...
 
 echo "== native build and tests"
 build "$root/build/native"
+echo "== floors: every include and call points down"
+scripts/floor_check.sh "$root" "$root/build/native"
 echo "== sanitizer build and tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build "$root/build/sanitize" -DKIT_SANITIZE=ON

@@ -21,6 +21,7 @@
 
 #include "installer/engine/run_state.h"
 #include "installer/steps/merge.h"
+#include "installer/steps/merge_copy.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -60,32 +61,34 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 // Best of `rounds` runs of the merge of C:\WIN.INI, restored before each.
-RunState MergeRun() {
-  RunState run;
-  run.lines = {"C:\\\\WIN.INI",      "vlq=c:\\\\tamber\\\\draw.exe ^.vlq\\N",
-               "ERASE:[Section3]",   "ERASE:[Section10]",
-               "ERASE:[Section50]",  "ERASE:[Section100]",
-               "ERASE:[Section200]", "ADD:[Tamber]\\N"};
-  return run;
+Script MergeScript() {
+  Script script;
+  script.lines = {"C:\\\\WIN.INI",      "vlq=c:\\\\tamber\\\\draw.exe ^.vlq\\N",
+                  "ERASE:[Section3]",   "ERASE:[Section10]",
+                  "ERASE:[Section50]",  "ERASE:[Section100]",
+                  "ERASE:[Section200]", "ADD:[Tamber]\\N"};
+  return script;
 }
 
-Section MergeSection(const RunState& run) {
+Section MergeSection(const Script& script) {
   Section section;
   section.kind = 'M';
   section.first = 0;
-  section.last = static_cast<int>(run.lines.size()) - 1;
+  section.last = static_cast<int>(script.lines.size()) - 1;
   return section;
 }
 
 double TimeMerge(const std::string& dir, const std::string& ini, int rounds) {
-  RunState run = MergeRun();
-  const Section section = MergeSection(run);
+  const Script script = MergeScript();
+  RunState run;
+  run.script = &script;
+  const Section section = MergeSection(script);
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
     std::ofstream(dir + "/WIN.INI", std::ios::binary | std::ios::trunc) << ini;
     sync();
     auto start = std::chrono::steady_clock::now();
-    if (RunMergeSection(run, section) != 1) {
+    if (RunMergeSection(run, section) != SectionResult::kDone) {
       fprintf(stderr, "the merge failed\n");
       exit(1);
     }
@@ -98,7 +101,9 @@ double TimeMerge(const std::string& dir, const std::string& ini, int rounds) {
 // work file, without the flush to the disk and the rotation.
 double TimeCopyOnly(const std::string& dir, const std::string& ini, int rounds) {
   std::ofstream(dir + "/WIN.INI", std::ios::binary | std::ios::trunc) << ini;
-  RunState run = MergeRun();
+  const Script script = MergeScript();
+  RunState run;
+  run.script = &script;
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
     unlink((dir + "/WIN.tmp").c_str());
@@ -107,8 +112,8 @@ double TimeCopyOnly(const std::string& dir, const std::string& ini, int rounds) 
     MergeFiles files;
     files.ini = OpenFile("C:\\WIN.INI", "r+");
     files.work = OpenFile("C:\\WIN.tmp", "w");
-    int add = MergeInfo(run, files, MergeSection(run), 2, "vlq=c:\\tamber\\draw.exe ^.vlq\n");
-    AddInfo(run, files, add, MergeSection(run));
+    int add = MergeInfo(run, files, MergeSection(script), 2, "vlq=c:\\tamber\\draw.exe ^.vlq\n");
+    AddInfo(run, files, add, MergeSection(script));
     CloseFile(files.work);
     CloseFile(files.ini);
     best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));

@@ -23,6 +23,7 @@
 #include "installer/engine/run_log.h"
 #include "installer/runner.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -87,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   MapDrives("A=" + a + ";C=" + c, a);
 
   // The checker.
-  RunState checked;
+  Script checked;
   std::string error;
-  int loaded = LoadInfoFile(checked, a + "/install.inf", error);
-  if (loaded == 0) Finding("the checker could not load the script: " + error);
+  const LoadResult loaded = LoadInfoFile(checked, a + "/install.inf", error);
+  if (loaded == LoadResult::kNotOpened) Finding("the checker could not load the script: " + error);
   const std::vector<Diagnostic> diagnostics = CheckScript(checked, loaded);
   const std::string report = FormatReport("install.inf", diagnostics);
   if (!ValidUtf8(report)) Finding("the report is not valid UTF-8:\n" + report);
@@ -98,21 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (Count(report, "\n") != diagnostics.size() + 1 || report.back() != '\n') {
     Finding("the report is not one line per diagnostic and the summary:\n" + report);
   }
-  if (report.find("install.inf: ", report.rfind('\n', report.size() - 2) + 1) == std::string::npos) {
+  if (report.find("install.inf: ", report.rfind('\n', report.size() - 2) + 1) ==
+      std::string::npos) {
     Finding("the report does not end with its summary:\n" + report);
   }
-  if (loaded < 0) return 0;  // too large: nothing else is checked
+  if (loaded == LoadResult::kTooLarge) return 0;  // nothing else is checked
   const ScriptFacts facts = GatherFacts(checked);
   const std::vector<int> taken = TakenBy(checked, facts);
 
   // A bounded run, logged.
   long changes = 2 + static_cast<long>(Count(answers, "\n"));
   for (const std::string& line : checked.lines) {
-    if (line.size() >= 2 && (line[0] == 'M' || line[0] == 'm') && (line[1] == 'D' || line[1] == 'd')) {
+    if (line.size() >= 2 && (line[0] == 'M' || line[0] == 'm') &&
+        (line[1] == 'D' || line[1] == 'd')) {
       ++changes;
     }
   }
-  for (const Section& s : checked.sections) changes += KindOf(s) == 'M';
+  for (const Section& s : checked.sections) changes += s.type == SectionKind::kMerge;
   const long wanted = changes * kVisitsPerChange * (checked.last_section + 2);
   const bool bounded = wanted <= kBudgetCap;
   char* log_text = nullptr;
@@ -120,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string out;
   ConsoleRedirect(&out, &answers);
   RunState run;
-  run.sections_left = std::min(wanted, kBudgetCap);
+  run.limits.sections_left = std::min(wanted, kBudgetCap);
   run.log = open_memstream(&log_text, &log_size);
-  int code = RunInstaller(run, "A:\\INSTALL.EXE");
+  int code = ExitStatus(RunInstaller(run, "A:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
   std::fclose(run.log);
   const std::string log(log_text, log_size);
@@ -169,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     at = end + 1;
   }
-  if (bounded && run.sections_left == 0) {
+  if (bounded && run.limits.sections_left == 0) {
     // Said as an endless loop, or as lines a header typo took along (which
     // get no diagnostics of their own).
     bool predicted = std::any_of(diagnostics.begin(), diagnostics.end(),

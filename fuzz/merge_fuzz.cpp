@@ -8,7 +8,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "installer/runner.h"
+#include "platform/ascii_case.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
@@ -35,15 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string out, answers;
   ConsoleRedirect(&out, &answers);
   RunState run;
-  int code = RunInstaller(run, "C:\\INSTALL.EXE");
+  int code = ExitStatus(RunInstaller(run, "C:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
 
   if (code != 0) Finding("exit code " + std::to_string(code));
   // DOS names: the files are found whatever their case on the host.
   std::string bak, work;
   for (const std::string& e : EntriesBelow(c)) {
-    std::string upper = e;
-    for (char& ch : upper) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+    const std::string upper = UpperText(e);
     if (upper == "WIN.BAK") bak = c + "/" + e;
     if (upper == "WIN.TMP") work = e;
   }

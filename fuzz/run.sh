@@ -5,16 +5,18 @@
 # Without clang it says so and passes. Findings are written to BUILD_DIR/findings.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../scripts/common.sh
+. "$root/scripts/common.sh"
 build=${1:-$root/build/fuzz}
 seconds=${2:-15}
 mkdir -p "$build" && build=$(cd "$build" && pwd)
-if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
+if ! have clang++ || ! have clang; then
   echo "== fuzz: clang not found, fuzz targets skipped"
   exit 0
 fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIT_FUZZ=ON -DKIT_TESTS=OFF -DKIT_WERROR=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+cmake --build "$build" -j "$(kit_jobs)" \
   --target script_fuzz expand_fuzz path_fuzz merge_fuzz check_fuzz >/dev/null
 
 # Seeds: every install.inf example of the reference with the sample answers,

@@ -11,7 +11,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "installer/runner.h"
+#include "platform/ascii_case.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static bool started = [] {
@@ -35,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string out;
   ConsoleRedirect(&out, &answers);
   RunState run;
-  run.sections_left = 200;  // a script may loop for ever without input
-  int code = RunInstaller(run, "A:\\INSTALL.EXE");
+  run.limits.sections_left = 200;  // a script may loop for ever without input
+  int code = ExitStatus(RunInstaller(run, "A:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
 
   if (code != 0) Finding("exit code " + std::to_string(code));
@@ -46,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   for (const std::string& e : EntriesBelow(c)) {
-    std::string upper = e;
-    for (char& ch : upper) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+    const std::string upper = UpperText(e);
     if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".TMP") == 0 &&
         !std::filesystem::is_directory(c + "/" + e)) {
       Finding("work file left: " + e);

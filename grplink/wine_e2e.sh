@@ -35,18 +35,9 @@ TEXT_CREATED="The Tamber Applications group has been successfully created. Pleas
 TEXT_INCOMPLETE="The Tamber Applications group could not be created completely. Please exit Windows to continue the installation."
 ITEMS=("Velloq!:velloq.exe" "GALLIX:gallix.exe" "Tamber OUTLYN:outlyn.exe" "KERNBOX:kernbox.exe")
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect_eq() { # what, actual, expected
-  if [ "$2" != "$3" ]; then
-    fail "$1: got '$2', expected '$3'"
-  else
-    echo "ok: $1"
-  fi
-}
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../scripts/common.sh
+. "$root/scripts/common.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -54,7 +45,6 @@ work=$(realpath "$work")
 
 # ---- the session: one X server and one prefix, both ended on every way out ----
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 KIT_WORK=$work
 # shellcheck source=../scripts/kit-wine.sh
 . "$root/scripts/kit-wine.sh"

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/ascii_case.h"
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   bool options_done = false;
@@ -69,8 +71,7 @@ std::string LogConflict(const CommandLine& cl, const std::string& script_found) 
   bool same = !script.empty() && fs::equivalent(cl.log, script, ec);
   if (!same && cl.script.empty()) {
     std::string name = fs::path(cl.log).filename().string();
-    for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    same = name == "install.inf";
+    same = LowerText(name) == "install.inf";
   }
   return same ? "the log '" + cl.log + "' would overwrite the script" : std::string();
 }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (cl.check && !cl.script.empty()) return CheckScriptFile(cl.script);
     if (!PlatformInit(error)) {
       std::fprintf(stderr, "installer: %s\n", error.c_str());
-      return 255;
+      return ExitStatus(ExitCode::kNotRun);
     }
     // Without a script the screen says "ERROR: INSTALL.INF NOT FOUND", as
     // ever; standard error says where it was looked for.
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     };
     if (cl.check) {
       int code = CheckInstallerScript(ProgramDirectory(ProgramPath()));
-      if (code == 255) not_found();
+      if (code == ExitStatus(ExitCode::kNotRun)) not_found();
       PlatformShutdown();
       return code;
     }
@@ -85,30 +85,30 @@ int main(int argc, char** argv) {
     if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
       PlatformShutdown();
       std::fprintf(stderr, "installer: %s\n", error.c_str());
-      return 255;
+      return ExitStatus(ExitCode::kNotRun);
     }
-    int code;
+    ExitCode code;
     if (cl.script.empty()) {
       code = RunInstaller(run, ProgramPath());
-      if (code == 255) not_found();
+      if (code == ExitCode::kNotRun) not_found();
     } else {
       code = RunScriptFile(run, cl.script, error);
-      if (code == 255) std::fprintf(stderr, "installer: %s\n", error.c_str());
+      if (code == ExitCode::kNotRun) std::fprintf(stderr, "installer: %s\n", error.c_str());
     }
     PlatformShutdown();
-    if (code != 255 && cl.exit_code) code = run.outcome;
-    if (code == 255) LogLine(run, "end: the script could not be read");
-    LogLine(run, "exit status " + std::to_string(code));
+    if (code != ExitCode::kNotRun && cl.exit_code) code = run.outcome;
+    if (code == ExitCode::kNotRun) LogLine(run, "end: the script could not be read");
+    LogLine(run, "exit status " + std::to_string(ExitStatus(code)));
     CloseRunLog(run);
-    return code;
+    return ExitStatus(code);
   } catch (const std::bad_alloc&) {
     // A check that could not finish has no verdict to give.
     if (check) {
       UseMemoryReserve();
       std::fputs("installer: out of memory: the check could not finish\n", stderr);
-      return 255;
+      return ExitStatus(ExitCode::kNotRun);
     }
     StopOutOfMemory();
-    return exit_code ? kOutcomeFailure : 0;
+    return ExitStatus(exit_code ? ExitCode::kFailure : ExitCode::kNormal);
   }
 }

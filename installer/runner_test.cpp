@@ -5,6 +5,7 @@
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(Boxes, FramesAreExact) {
             "ab\xB3\n\t\t\xC0\xC4\xC4\xD9\n");
   Scratch s;
   ::RunState run;
-  run.allocations_left = 0;
+  run.limits.allocations_left = 0;
   ScriptResult r = RunScript(s, "[QUESTIONS]\n\"x\n", "", &run);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output,
@@ -39,7 +40,7 @@ TEST(Boxes, FramesAreExact) {
                 "\t\t\xB3  perform the install.               \xB3\n"
                 "\t\t\xC0" +
                 std::string(37, '\xC4') + "\xD9\n");
-  EXPECT_TRUE(run.lines.empty());  // the stop path released what was loaded
+  EXPECT_EQ(run.script, nullptr);  // the stop path released what was loaded
 }
 
 TEST(Runner, Flows) {
@@ -118,7 +119,7 @@ TEST(Runner, MissingScriptEndsWith255AndNoStopPath) {
   std::string out, in;
   ConsoleRedirect(&out, &in);
   ::RunState run;
-  EXPECT_EQ(RunInstaller(run, "C:\\INSTALL.EXE"), 255);
+  EXPECT_EQ(RunInstaller(run, "C:\\INSTALL.EXE"), ExitCode::kNotRun);
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(out, "ERROR: INSTALL.INF NOT FOUND\n");
 }

@@ -7,7 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/association.h"
+// The association text "ext=program ^.ext", as its parts.
+struct Association {
+  std::string extension;   // "vlq": the key, lower-cased
+  std::string program;     // "C:\TAMBER\VELLOQ.EXE", as written
+  std::string value;       // "c:\tamber\velloq.exe ^.vlq": the key's value in WIN.INI
+  std::string file_class;  // "VELLOQ.vlq": the program's name and the extension
+};
+
+// One write the registration made or tried: the profile entry
+// "[Extensions] vlq" or a registry key's default value.
+struct AssociationWrite {
+  std::string where;   // "[Extensions] vlq", "HKEY_CURRENT_USER\Software\Classes\.vlq"
+  std::string value;   // what was written (empty for a removal)
+  bool removal = false;
+  bool done = false;
+  bool needed = true;  // false: a failure is no error (another write serves)
+  std::string error;   // the system's reason when not done
+};
 
 // The system's own WIN.INI as a resolved host path: "win.ini" in the
 // Windows folder. Empty on a host that has none.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/association-host.h"
 #include "platform/drives.h"
 
@@ -16,13 +17,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-// As the merge lower-cases the line it writes: ASCII letters only.
-std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // A name the system takes as a file extension: no blank, no dot, nothing a
 // file name or a registry key cannot hold.
@@ -51,7 +45,7 @@ AssociationForm ParseAssociation(const std::string& text, Association& out) {
   const std::string value = Trimmed(line.substr(equals + 1));
   std::size_t caret = value.rfind(" ^.");
   if (caret == std::string::npos) return AssociationForm::kNoCaret;
-  if (Lowered(Trimmed(value.substr(caret + 3))) != Lowered(key)) {
+  if (LowerText(Trimmed(value.substr(caret + 3))) != LowerText(key)) {
     return AssociationForm::kOtherExtension;
   }
   const std::string program = Trimmed(value.substr(0, caret));
@@ -61,9 +55,9 @@ AssociationForm ParseAssociation(const std::string& text, Association& out) {
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   if (name.empty() || name == ".") return AssociationForm::kNoProgram;
 
-  out.extension = Lowered(key);
+  out.extension = LowerText(key);
   out.program = program;
-  out.value = Lowered(value);
+  out.value = LowerText(value);
   out.file_class = name + "." + out.extension;
   return AssociationForm::kOk;
 }
@@ -99,7 +93,7 @@ RegistrationReport RegisterAssociation(const std::string& ini, const std::string
     report.result = Registration::kBadForm;
     return report;
   }
-  std::string old = Lowered(dropped);
+  std::string old = LowerText(dropped);
   if (old == association.extension) old.clear();  // written anew below
   HostRegisterAssociation(association, old, report.writes);
   report.result = Registration::kRegistered;

@@ -11,13 +11,7 @@
 #include <string>
 #include <vector>
 
-// The association text "ext=program ^.ext", as its parts.
-struct Association {
-  std::string extension;   // "vlq": the key, lower-cased
-  std::string program;     // "C:\TAMBER\VELLOQ.EXE", as written
-  std::string value;       // "c:\tamber\velloq.exe ^.vlq": the key's value in WIN.INI
-  std::string file_class;  // "VELLOQ.vlq": the program's name and the extension
-};
+#include "platform/association-host.h"  // Association, AssociationWrite
 
 // Why a text is not of that form, or kOk.
 enum class AssociationForm {
@@ -36,17 +30,6 @@ enum class AssociationForm {
 AssociationForm ParseAssociation(const std::string& text, Association& out);
 // Why not, for people: "there is no \"=\"", ...
 const char* AssociationFormText(AssociationForm form);
-
-// One write the registration made or tried: the profile entry
-// "[Extensions] vlq" or a registry key's default value.
-struct AssociationWrite {
-  std::string where;   // "[Extensions] vlq", "HKEY_CURRENT_USER\Software\Classes\.vlq"
-  std::string value;   // what was written (empty for a removal)
-  bool removal = false;
-  bool done = false;
-  bool needed = true;  // false: a failure is no error (another write serves)
-  std::string error;   // the system's reason when not done
-};
 
 enum class Registration {
   kNotHere,       // this host keeps no associations: nothing done, nothing to say

@@ -3,10 +3,11 @@
 // 255-character cut of a typed line. The terminal itself is the host's.
 #include "platform/console.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/console_redirect.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
 

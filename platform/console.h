@@ -24,11 +24,6 @@ bool ReadLine(std::string& line);
 void GetCursor(int& row, int& column);
 void SetCursor(int row, int column);
 
-// For tests: sends console output to `output` and takes key presses and
-// typed lines from `input` (consumed as it is read, one line per key or
-// line, as from an answers file). Null for both restores the real console.
-void ConsoleRedirect(std::string* output, std::string* input);
-
 // Start-up and the way out, for PlatformInit and PlatformShutdown.
 void StartConsole();
 void StopConsole();

@@ -1,5 +1,6 @@
 // The console without a terminal: an answers file.
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 #include <gtest/gtest.h>
 #include <string>

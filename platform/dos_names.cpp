@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
-#include "platform/drives.h"
 #include "platform/host.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::string DosText(const std::string& host_name) {
 // The last folder read: its names by folded DOS text (the first entry of
 // each), and the folder's identity and change mark at the time. It is
 // trusted while the folder's mark stays, and while nothing was handed out
-// as a new name that someone other than MakeDirectory may since have made.
+// as a new name that someone other than MakeFolder may since have made.
 struct FolderNames {
   std::string dir;
   unsigned long long identity = 0;
@@ -115,7 +115,7 @@ bool FindEntry(HostFolder handle, const std::string& dir, const std::string& nam
   if (!StillGood(handle, dir) && !ReadFolder(handle, dir)) return false;
   auto it = g_folder.names.find(Folded(name));
   if (it == g_folder.names.end()) {
-    // The caller may make it: until MakeDirectory says it did, the names
+    // The caller may make it: until MakeFolder says it did, the names
     // read are not trusted.
     g_folder.trusted = false;
     return false;
@@ -145,7 +145,7 @@ void NoteEntryMade(HostFolder handle, const std::string& dir, const std::string&
   g_folder.trusted = now.exists && (now.identity != 0 || now.changed != 0);
 }
 
-void ForgetFolders() {
+void ForgetFolderNames() {
   g_folder.trusted = false;
   g_folder.names.clear();
 }

@@ -38,6 +38,9 @@ bool FindEntry(HostFolder dir, const std::string& dir_path, const std::string& n
 // names as last read stay good.
 void NoteEntryMade(HostFolder dir, const std::string& dir_path, const std::string& host_name);
 
+// The folder's names as last read are read again before they are used.
+void ForgetFolderNames();
+
 // Host names for people to read as DOS text: UTF-8 back to code page 437
 // when it can be, else the bytes as they are.
 std::string DosNameOf(const std::string& host_name);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 struct Drive {
   bool mapped = false;
   std::string root;              // host folder, absolute and real
@@ -18,6 +20,5 @@ const Drive& DriveOf(char letter);
 char CurrentLetter();
 
 inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 #endif

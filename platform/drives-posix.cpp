@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "platform/host.h"
-#include "platform/memory.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -183,17 +183,17 @@ bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names) {
   return true;
 }
 
-int HostMakeFolderAt(HostFolder dir, const std::string& name) {
-  if (dir == kNoFolder) return kHostFailed;
-  if (mkdirat(FolderFd(dir), name.c_str(), 0777) == 0) return kHostMade;
+HostMade HostMakeFolderAt(HostFolder dir, const std::string& name) {
+  if (dir == kNoFolder) return HostMade::kFailed;
+  if (mkdirat(FolderFd(dir), name.c_str(), 0777) == 0) return HostMade::kMade;
   CheckMemory();
-  return errno == EEXIST ? kHostExists : kHostFailed;
+  return errno == EEXIST ? HostMade::kExists : HostMade::kFailed;
 }
 
-int HostMakeFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return kHostMade;
+HostMade HostMakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return HostMade::kMade;
   CheckMemory();
-  return errno == EEXIST ? kHostExists : kHostFailed;
+  return errno == EEXIST ? HostMade::kExists : HostMade::kFailed;
 }
 
 bool HostRenameNoReplace(const std::string& from, const std::string& to) {

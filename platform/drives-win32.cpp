@@ -6,8 +6,9 @@
 
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/host.h"
-#include "platform/memory.h"
+#include "platform/out_of_memory.h"
 #include "platform/wide-win32.h"
 
 namespace {
@@ -19,8 +20,6 @@ void CheckMemory() {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Writable for us: the read-only attribute is not set and the system lets
 // this process open the file for writing (a file another user owns, or
@@ -117,7 +116,8 @@ std::string HostJoin(const std::string& dir, const std::string& name) {
 bool HostInside(const std::string& root, const std::string& path) {
   if (path.size() < root.size()) return false;
   for (std::size_t i = 0; i < root.size(); ++i) {
-    if (Upper(root[i]) != Upper(path[i]) && !(IsSeparator(root[i]) && IsSeparator(path[i]))) {
+    if (UpperChar(root[i]) != UpperChar(path[i]) &&
+        !(IsSeparator(root[i]) && IsSeparator(path[i]))) {
       return false;
     }
   }
@@ -149,11 +149,11 @@ HostFolder HostOpenFolderAt(HostFolder, const std::string&) { return kNoFolder; 
 void HostCloseFolder(HostFolder) {}
 HostEntry HostLookAt(HostFolder, const std::string&) { return HostEntry(); }
 bool HostListFolderAt(HostFolder, std::vector<std::string>&) { return false; }
-int HostMakeFolderAt(HostFolder, const std::string&) { return kHostFailed; }
+HostMade HostMakeFolderAt(HostFolder, const std::string&) { return HostMade::kFailed; }
 
-int HostMakeFolder(const std::string& path) {
-  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return kHostMade;
-  return GetLastError() == ERROR_ALREADY_EXISTS ? kHostExists : kHostFailed;
+HostMade HostMakeFolder(const std::string& path) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return HostMade::kMade;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? HostMade::kExists : HostMade::kFailed;
 }
 
 bool HostRenameNoReplace(const std::string& from, const std::string& to) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_names.h"
 #include "platform/drive_map.h"
 #include "platform/host.h"
@@ -28,7 +29,7 @@ bool ParseDrives(const std::string& all, const std::string& cwd, std::string& er
       error = "DOS_DRIVES: cannot read the entry '" + entry + "' (expected LETTER=DIRECTORY)";
       return false;
     }
-    char letter = Upper(entry[0]);
+    char letter = UpperChar(entry[0]);
     std::string real = HostRealPath(HostAbsolute(cwd, entry.substr(2)));
     if (real.empty() || !HostLook(real).directory) {
       error = "DOS_DRIVES: the entry '" + entry + "' names no directory";
@@ -106,7 +107,8 @@ bool StartDrives(std::string& error) {
 std::string DescribeDrives() {
   std::string out;
   if (HostHasDriveLetters()) {
-    for (char letter : HostSystemDrives()) out += (out.empty() ? "" : ";") + std::string(1, letter) + ":";
+    for (char letter : HostSystemDrives())
+      out += (out.empty() ? "" : ";") + std::string(1, letter) + ":";
     return (out.empty() ? std::string("none") : out) + " (the system's own)";
   }
   for (char letter : g_drive_order) {
@@ -122,11 +124,12 @@ char CurrentDrive() {
   if (HostHasDriveLetters()) {
     // The drive of the working directory; C: for one without a letter.
     std::string cwd = HostWorkingDirectory();
-    return cwd.size() >= 2 && cwd[1] == ':' && IsLetter(cwd[0]) ? Upper(cwd[0]) : 'C';
+    return cwd.size() >= 2 && cwd[1] == ':' && IsLetter(cwd[0]) ? UpperChar(cwd[0]) : 'C';
   }
   return g_current;
 }
 
+void ForgetFolders() { ForgetFolderNames(); }
 
 std::string DosFormOf(const std::string& host) {
   if (HostHasDriveLetters()) return host;
@@ -162,14 +165,17 @@ bool DiskFree(int drive, uint16_t& clusters, uint16_t& sectors_per_cluster,
   return true;
 }
 
-bool CanAccess(const std::string& path, int mode) {
+bool CanAccess(const std::string& path, Access mode) {
   std::string host;
   if (!ResolvePath(path, host)) return false;
   HostEntry e = HostLook(host);
   if (!e.exists) return false;
-  if ((mode & 2) && e.read_only) return false;
-  if ((mode & 4) && !e.readable) return false;
-  return true;
+  switch (mode) {
+    case Access::kExists: return true;
+    case Access::kWritable: return !e.read_only;
+    case Access::kReadWrite: return !e.read_only && e.readable;
+  }
+  return false;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -185,7 +191,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return HostRenameNoReplace(a, b);
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
   std::string host;
   if (!ResolvePath(path, host)) return false;
   HostEntry e = HostLookHere(host);
@@ -202,7 +208,7 @@ bool LinkFile(const std::string& existing, const std::string& link) {
   return HostHardLink(a, b);
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   std::string a, b;
   if (!ResolvePath(from, a) || !ResolvePath(to, b)) return false;
   HostEntry e = HostLookHere(a);

@@ -23,19 +23,19 @@ TEST(Drives, MappingAndCurrentDrive) {
   // The working directory lies on C:, in \WORK\DEEPER.
   UseDrives("a=" + s.Path("disk1") + ";C=dosc", s.root);  // relative to the working directory
   EXPECT_EQ(CurrentDrive(), 'A');                         // not on any drive: the first listed
-  EXPECT_TRUE(CanAccess("\\README.TXT", 0));
-  EXPECT_TRUE(CanAccess("C:\\WORK\\DEEPER\\HERE.TXT", 0));
+  EXPECT_TRUE(CanAccess("\\README.TXT", Access::kExists));
+  EXPECT_TRUE(CanAccess("C:\\WORK\\DEEPER\\HERE.TXT", Access::kExists));
 
   UseDrives("A=" + s.Path("disk1") + ";C=" + s.Path("dosc"), s.Path("dosc/work/deeper"));
   EXPECT_EQ(CurrentDrive(), 'C');
-  EXPECT_TRUE(CanAccess("here.txt", 0));    // from the current directory
-  EXPECT_TRUE(CanAccess("C:HERE.TXT", 0));  // the drive's current directory
-  EXPECT_TRUE(CanAccess("..\\deeper\\HERE.TXT", 0));
-  EXPECT_FALSE(CanAccess("\\here.txt", 0));    // from the root
-  EXPECT_TRUE(CanAccess("a:readme.txt", 0));   // other drives start at their root
-  EXPECT_TRUE(CanAccess("A:/README.TXT", 0));  // forward slashes separate too
-  EXPECT_FALSE(CanAccess("B:\\", 0));          // a drive that is not mapped
-  EXPECT_FALSE(CanAccess("1:\\", 0));
+  EXPECT_TRUE(CanAccess("here.txt", Access::kExists));    // from the current directory
+  EXPECT_TRUE(CanAccess("C:HERE.TXT", Access::kExists));  // the drive's current directory
+  EXPECT_TRUE(CanAccess("..\\deeper\\HERE.TXT", Access::kExists));
+  EXPECT_FALSE(CanAccess("\\here.txt", Access::kExists));    // from the root
+  EXPECT_TRUE(CanAccess("a:readme.txt", Access::kExists));   // other drives start at their root
+  EXPECT_TRUE(CanAccess("A:/README.TXT", Access::kExists));  // forward slashes separate too
+  EXPECT_FALSE(CanAccess("B:\\", Access::kExists));          // a drive that is not mapped
+  EXPECT_FALSE(CanAccess("1:\\", Access::kExists));
 }
 
 TEST(Drives, DeepestDriveHoldingTheWorkingDirectoryIsCurrent) {
@@ -50,8 +50,8 @@ TEST(Drives, WithoutMappingCIsTheWorkingDirectory) {
   s.Write("x.txt", "x");
   UseDrives("", s.root);
   EXPECT_EQ(CurrentDrive(), 'C');
-  EXPECT_TRUE(CanAccess("C:\\X.TXT", 0));
-  EXPECT_FALSE(CanAccess("D:\\", 0));
+  EXPECT_TRUE(CanAccess("C:\\X.TXT", Access::kExists));
+  EXPECT_FALSE(CanAccess("D:\\", Access::kExists));
 }
 
 TEST(Drives, BadEntriesAreRefusedWithTheirText) {
@@ -113,17 +113,17 @@ TEST(Drives, PathsNeverLeaveTheirDrive) {
   ASSERT_EQ(symlink(s.Path("outside.txt").c_str(), s.Path("drive/link.txt").c_str()), 0);
   ASSERT_EQ(symlink(s.root.c_str(), s.Path("drive/up").c_str()), 0);
   UseDrives("C=" + s.Path("drive"), s.Path("drive/sub"));
-  EXPECT_FALSE(CanAccess("..\\..\\outside.txt", 0));
-  EXPECT_FALSE(CanAccess("\\..\\..\\..\\outside.txt", 0));
-  EXPECT_FALSE(CanAccess("C:\\LINK.TXT", 0));
+  EXPECT_FALSE(CanAccess("..\\..\\outside.txt", Access::kExists));
+  EXPECT_FALSE(CanAccess("\\..\\..\\..\\outside.txt", Access::kExists));
+  EXPECT_FALSE(CanAccess("C:\\LINK.TXT", Access::kExists));
   EXPECT_EQ(OpenFile("C:\\LINK.TXT", "r"), nullptr);
   EXPECT_EQ(OpenFile("C:\\UP\\OUTSIDE.TXT", "r"), nullptr);
-  EXPECT_EQ(MakeDirectory("C:\\UP\\MADE"), kMkdirFailed);
+  EXPECT_EQ(MakeFolder("C:\\UP\\MADE"), MkdirResult::kFailed);
   EXPECT_FALSE(s.Exists("MADE"));
   // A zero byte would cut the host path short: no such name.
-  EXPECT_FALSE(CanAccess(std::string("C:\\SUB\0\\..\\..", 10), 0));
+  EXPECT_FALSE(CanAccess(std::string("C:\\SUB\0\\..\\..", 10), Access::kExists));
   // ".." stops at the root: \..\SUB is \SUB.
-  EXPECT_TRUE(CanAccess("\\..\\..\\SUB", 0));
+  EXPECT_TRUE(CanAccess("\\..\\..\\SUB", Access::kExists));
 }
 
 // Links are followed to where they lead, ".." goes back along the path as
@@ -142,14 +142,19 @@ TEST(Drives, LinksAndGoingBackInOnePass) {
     const char* path;
     bool found;
   } cases[] = {
-      {"C:\\IN\\X.TXT", true},         {"C:\\in\\..\\SUB\\X.TXT", true},
-      {"C:\\UP\\..\\SUB\\X.TXT", true}, {"C:\\UP\\BACK\\X.TXT", true},
-      {"C:\\UP", false},                 {"C:\\UP\\BACK\\..", false},
-      {"C:\\DANGLING", false},           {"C:\\DANGLING\\..\\SUB", true},
-      {"C:\\SUB\\X.TXT\\..", true},      {"C:\\SUB\\X.TXT\\..\\..\\IN", true},
+      {"C:\\IN\\X.TXT", true},
+      {"C:\\in\\..\\SUB\\X.TXT", true},
+      {"C:\\UP\\..\\SUB\\X.TXT", true},
+      {"C:\\UP\\BACK\\X.TXT", true},
+      {"C:\\UP", false},
+      {"C:\\UP\\BACK\\..", false},
+      {"C:\\DANGLING", false},
+      {"C:\\DANGLING\\..\\SUB", true},
+      {"C:\\SUB\\X.TXT\\..", true},
+      {"C:\\SUB\\X.TXT\\..\\..\\IN", true},
       {"C:\\IN\\..\\..\\..\\IN\\X.TXT", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(CanAccess(c.path, 0), c.found) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(CanAccess(c.path, Access::kExists), c.found) << c.path;
 }
 
 TEST(Drives, ProgramPathIsInDosFormOnAMappedDrive) {
@@ -168,13 +173,13 @@ TEST(Files, MakeDirectoryResults) {
   Scratch s;
   s.Write("file", "x");
   UseDrives("C=" + s.root, s.root);
-  EXPECT_EQ(MakeDirectory("C:\\NEW"), kMkdirOk);
-  EXPECT_EQ(MakeDirectory("C:\\new"), kMkdirDenied);   // exists, whatever the case
-  EXPECT_EQ(MakeDirectory("C:\\FILE"), kMkdirDenied);  // any existing entry
-  EXPECT_EQ(MakeDirectory("C:\\MISSING\\SUB"), kMkdirFailed);
-  EXPECT_EQ(MakeDirectory("C:\\FILE\\SUB"), kMkdirFailed);
-  EXPECT_EQ(MakeDirectory("C:"), kMkdirDenied);  // the drive's directory exists
-  EXPECT_EQ(MakeDirectory("Q:\\X"), kMkdirFailed);
+  EXPECT_EQ(MakeFolder("C:\\NEW"), MkdirResult::kMade);
+  EXPECT_EQ(MakeFolder("C:\\new"), MkdirResult::kDenied);   // exists, whatever the case
+  EXPECT_EQ(MakeFolder("C:\\FILE"), MkdirResult::kDenied);  // any existing entry
+  EXPECT_EQ(MakeFolder("C:\\MISSING\\SUB"), MkdirResult::kFailed);
+  EXPECT_EQ(MakeFolder("C:\\FILE\\SUB"), MkdirResult::kFailed);
+  EXPECT_EQ(MakeFolder("C:"), MkdirResult::kDenied);  // the drive's directory exists
+  EXPECT_EQ(MakeFolder("Q:\\X"), MkdirResult::kFailed);
   EXPECT_TRUE(s.Exists("NEW"));
 }
 
@@ -185,20 +190,20 @@ TEST(Files, ReadOnlyIsTheMissingWriteBit) {
   s.MakeDirs("dir");
   ASSERT_EQ(chmod(s.Path("ro.txt").c_str(), 0444), 0);
   UseDrives("C=" + s.root, s.root);
-  EXPECT_TRUE(CanAccess("RO.TXT", 0));
-  EXPECT_FALSE(CanAccess("RO.TXT", 6));  // even for root
-  EXPECT_TRUE(CanAccess("RW.TXT", 6));
-  EXPECT_TRUE(CanAccess("DIR", 6));
-  EXPECT_FALSE(CanAccess("NONE.TXT", 0));
+  EXPECT_TRUE(CanAccess("RO.TXT", Access::kExists));
+  EXPECT_FALSE(CanAccess("RO.TXT", Access::kReadWrite));  // even for root
+  EXPECT_TRUE(CanAccess("RW.TXT", Access::kReadWrite));
+  EXPECT_TRUE(CanAccess("DIR", Access::kReadWrite));
+  EXPECT_FALSE(CanAccess("NONE.TXT", Access::kExists));
   for (const char* mode : {"r+", "rb+", "w"}) EXPECT_EQ(OpenFile("RO.TXT", mode), nullptr) << mode;
   PlatformFile* f = OpenFile("RO.TXT", "r");
   ASSERT_NE(f, nullptr);
   CloseFile(f);
-  EXPECT_FALSE(DeleteFile("RO.TXT"));
+  EXPECT_FALSE(RemoveFile("RO.TXT"));
   EXPECT_EQ(s.Read("ro.txt"), "old\n");
-  EXPECT_TRUE(DeleteFile("RW.TXT"));
+  EXPECT_TRUE(RemoveFile("RW.TXT"));
   EXPECT_FALSE(s.Exists("rw.txt"));
-  EXPECT_FALSE(DeleteFile("DIR"));
+  EXPECT_FALSE(RemoveFile("DIR"));
   EXPECT_EQ(OpenFile("DIR", "r"), nullptr);
 }
 
@@ -252,15 +257,15 @@ TEST(DurableReplacement, ReplaceKeepsTheHostNameOfTheTarget) {
   s.Write("win.ini", "old");
   s.Write("WIN.tmp", "new");
   UseDrives("C=" + s.root, s.root);
-  EXPECT_TRUE(ReplaceFile("C:\\WIN.TMP", "C:\\WIN.INI"));
+  EXPECT_TRUE(RenameOver("C:\\WIN.TMP", "C:\\WIN.INI"));
   EXPECT_EQ(s.Read("win.ini"), "new");
   EXPECT_FALSE(s.Exists("WIN.INI"));
   EXPECT_FALSE(s.Exists("WIN.tmp"));
   // A missing target takes the name as written.
   s.Write("a.tmp", "x");
-  EXPECT_TRUE(ReplaceFile("C:\\A.TMP", "C:\\Fresh.INI"));
+  EXPECT_TRUE(RenameOver("C:\\A.TMP", "C:\\Fresh.INI"));
   EXPECT_EQ(s.Read("Fresh.INI"), "x");
-  EXPECT_FALSE(ReplaceFile("C:\\A.TMP", "C:\\Fresh.INI"));
+  EXPECT_FALSE(RenameOver("C:\\A.TMP", "C:\\Fresh.INI"));
 }
 
 TEST(DurableReplacement, SyncFolderAndSameFile) {
@@ -283,13 +288,13 @@ TEST(Drives, TrailingSpacesAndDotsAreNotPartOfAName) {
   Scratch s;
   s.MakeDirs("sub");
   UseDrives("C=" + s.root, s.Path("sub"));
-  EXPECT_EQ(MakeDirectory("C:\\APP1 "), kMkdirOk);
+  EXPECT_EQ(MakeFolder("C:\\APP1 "), MkdirResult::kMade);
   EXPECT_TRUE(s.Exists("APP1"));
   EXPECT_FALSE(s.Exists("APP1 "));
-  EXPECT_EQ(MakeDirectory("C:\\APP1."), kMkdirDenied);                 // the same name
-  EXPECT_EQ(MakeDirectory("C:\\QUILLON \\LEDGER. . "), kMkdirFailed);  // no QUILLON yet
-  EXPECT_EQ(MakeDirectory("C:\\QUILLON "), kMkdirOk);
-  EXPECT_EQ(MakeDirectory("C:\\QUILLON \\LEDGER. . "), kMkdirOk);
+  EXPECT_EQ(MakeFolder("C:\\APP1."), MkdirResult::kDenied);                 // the same name
+  EXPECT_EQ(MakeFolder("C:\\QUILLON \\LEDGER. . "), MkdirResult::kFailed);  // no QUILLON yet
+  EXPECT_EQ(MakeFolder("C:\\QUILLON "), MkdirResult::kMade);
+  EXPECT_EQ(MakeFolder("C:\\QUILLON \\LEDGER. . "), MkdirResult::kMade);
   EXPECT_TRUE(s.Exists("QUILLON/LEDGER"));
   PlatformFile* f = OpenFile("C:\\APP1  \\NOTE.TXT. ", "w");
   ASSERT_NE(f, nullptr);
@@ -297,9 +302,9 @@ TEST(Drives, TrailingSpacesAndDotsAreNotPartOfAName) {
   EXPECT_TRUE(s.Exists("APP1/NOTE.TXT"));
   // "." and ".." keep their meaning; a name of only dots and spaces is
   // passed over like ".".
-  EXPECT_TRUE(CanAccess("..\\APP1\\.\\NOTE.TXT", 0));
-  EXPECT_TRUE(CanAccess("C:\\SUB\\..\\APP1 \\... \\NOTE.TXT", 0));
-  EXPECT_TRUE(CanAccess(".. \\APP1", 0));
+  EXPECT_TRUE(CanAccess("..\\APP1\\.\\NOTE.TXT", Access::kExists));
+  EXPECT_TRUE(CanAccess("C:\\SUB\\..\\APP1 \\... \\NOTE.TXT", Access::kExists));
+  EXPECT_TRUE(CanAccess(".. \\APP1", Access::kExists));
 }
 
 // Mended: DOS names are code page 437 text; on the host they are UTF-8, and
@@ -311,14 +316,14 @@ TEST(Drives, NamesAreCodePage437TextAsUtf8OnTheHost) {
   s.MakeDirs("\xC3\x89T\xC3\x89");  // "ÉTÉ"
   UseDrives("C=" + s.root, s.root);
   // Case folds with code page 437's letter pairs: "CAF\x90" (É) is café.
-  EXPECT_EQ(MakeDirectory("C:\\CAF\x90"), kMkdirDenied);
+  EXPECT_EQ(MakeFolder("C:\\CAF\x90"), MkdirResult::kDenied);
   EXPECT_FALSE(s.Exists("CAF\xC3\x89"));
   EXPECT_FALSE(s.Exists("CAF\x90"));
-  EXPECT_EQ(MakeDirectory("C:\\CAF\x82"), kMkdirDenied);
-  EXPECT_EQ(MakeDirectory("C:\\Caf\x82\\IN"), kMkdirOk);
+  EXPECT_EQ(MakeFolder("C:\\CAF\x82"), MkdirResult::kDenied);
+  EXPECT_EQ(MakeFolder("C:\\Caf\x82\\IN"), MkdirResult::kMade);
   EXPECT_TRUE(s.Exists("caf\xC3\xA9/IN"));
-  EXPECT_EQ(MakeDirectory("C:\\\x90t\x90"), kMkdirDenied);  // ÉTÉ, with a lower-case t
-  EXPECT_EQ(MakeDirectory("C:\\old\x90\\IN"), kMkdirOk);
+  EXPECT_EQ(MakeFolder("C:\\\x90t\x90"), MkdirResult::kDenied);  // ÉTÉ, with a lower-case t
+  EXPECT_EQ(MakeFolder("C:\\old\x90\\IN"), MkdirResult::kMade);
   EXPECT_TRUE(s.Exists("OLD\x90/IN"));
   // And back: the program's path in DOS form is code page 437.
   UseDrives("C=" + s.root, s.Path("caf\xC3\xA9/IN"));
@@ -334,18 +339,18 @@ TEST(Drives, FolderNamesReadOnceStayTrue) {
   ASSERT_EQ(chmod(s.Path("comspec").c_str(), 0755), 0);
   UseDrives("C=" + s.root, s.root);
   for (int i = 0; i < 50; ++i) {
-    ASSERT_EQ(MakeDirectory("C:\\D\\Sub" + std::to_string(i)), kMkdirOk);
+    ASSERT_EQ(MakeFolder("C:\\D\\Sub" + std::to_string(i)), MkdirResult::kMade);
   }
-  EXPECT_EQ(MakeDirectory("C:\\d\\SUB7"), kMkdirDenied);  // made above, in another case
-  PlatformFile* f = OpenFile("C:\\D\\Fresh.Txt", "w");    // a name handed out as new
+  EXPECT_EQ(MakeFolder("C:\\d\\SUB7"), MkdirResult::kDenied);  // made above, in another case
+  PlatformFile* f = OpenFile("C:\\D\\Fresh.Txt", "w");         // a name handed out as new
   ASSERT_NE(f, nullptr);
   CloseFile(f);
-  EXPECT_TRUE(CanAccess("C:\\D\\FRESH.TXT", 0));
+  EXPECT_TRUE(CanAccess("C:\\D\\FRESH.TXT", Access::kExists));
   s.Write("d/Other.Txt", "made by someone else");
-  EXPECT_TRUE(CanAccess("C:\\D\\OTHER.TXT", 0));
+  EXPECT_TRUE(CanAccess("C:\\D\\OTHER.TXT", Access::kExists));
   setenv("COMSPEC", s.Path("comspec").c_str(), 1);
-  EXPECT_EQ(MakeDirectory("C:\\D\\LAST"), kMkdirOk);
+  EXPECT_EQ(MakeFolder("C:\\D\\LAST"), MkdirResult::kMade);
   EXPECT_EQ(RunCommand("x"), 0);
   unsetenv("COMSPEC");
-  EXPECT_TRUE(CanAccess("C:\\D\\MADE BY COMMAND", 0));
+  EXPECT_TRUE(CanAccess("C:\\D\\MADE BY COMMAND", Access::kExists));
 }

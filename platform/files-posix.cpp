@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/host.h"
-#include "platform/memory.h"
+#include "platform/out_of_memory.h"
 
 HostHandle HostOpen(const std::string& path, bool read, bool write, bool create) {
   int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;

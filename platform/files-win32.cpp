@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
-#include "platform/memory.h"
+#include "platform/out_of_memory.h"
 #include "platform/wide-win32.h"
 
 namespace {

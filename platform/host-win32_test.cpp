@@ -2,9 +2,6 @@
 // drives, names in code page 437 through the wide calls, the DOS file rules
 // from the attributes, and cmd.exe given the line as it was written.
 #include <windows.h>
-// The platform's own DeleteFile and ReplaceFile, not the system's macros.
-#undef DeleteFile
-#undef ReplaceFile
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -37,12 +34,12 @@ TEST(WindowsHost, DosPathsGoToTheSystemAsTheyAre) {
   // A mapping that the POSIX build would refuse is not even read.
   UseDrives("Q=/no/such/place", s.root);
   EXPECT_EQ(CurrentDrive(), s.root[0] & ~0x20);
-  EXPECT_EQ(MakeDirectory("SUB"), kMkdirOk);
+  EXPECT_EQ(MakeFolder("SUB"), MkdirResult::kMade);
   WriteFile("SUB\\F.TXT", "x\n");
   EXPECT_EQ(s.Read("SUB/F.TXT"), "x\r\n");
   std::string absolute = s.root + "\\SUB\\F.TXT";
-  EXPECT_TRUE(CanAccess(absolute, 6));
-  EXPECT_TRUE(CanAccess("sub/f.txt", 0));  // the system ignores case
+  EXPECT_TRUE(CanAccess(absolute, Access::kReadWrite));
+  EXPECT_TRUE(CanAccess("sub/f.txt", Access::kExists));  // the system ignores case
   std::string exe = ProgramPath();
   ASSERT_GT(exe.size(), 4u);
   EXPECT_EQ(exe[1], ':') << exe;
@@ -54,7 +51,7 @@ TEST(WindowsHost, NamesAreCodePage437Text) {
   UseDrives("", s.root);
   // 0x90 is É in code page 437; through the ANSI code page it would be
   // another letter.
-  EXPECT_EQ(MakeDirectory("\x90T\x90"), kMkdirOk);
+  EXPECT_EQ(MakeFolder("\x90T\x90"), MkdirResult::kMade);
   WriteFile("\x90T\x90\\CAF\x90.TXT", "");
   EXPECT_TRUE(WideExists(WideRoot(s) + L"\\\u00c9T\u00c9\\CAF\u00c9.TXT"));
   // A name the system made is found by its code page 437 spelling.
@@ -62,25 +59,25 @@ TEST(WindowsHost, NamesAreCodePage437Text) {
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  EXPECT_TRUE(CanAccess("\x82t\x82.txt", 6));
+  EXPECT_TRUE(CanAccess("\x82t\x82.txt", Access::kReadWrite));
 }
 
 TEST(WindowsHost, DosFileRules) {
   Scratch s;
   UseDrives("", s.root);
-  EXPECT_EQ(MakeDirectory("D"), kMkdirOk);
-  EXPECT_EQ(MakeDirectory("D"), kMkdirDenied);  // what directory trees accept
+  EXPECT_EQ(MakeFolder("D"), MkdirResult::kMade);
+  EXPECT_EQ(MakeFolder("D"), MkdirResult::kDenied);  // what directory trees accept
   WriteFile("F", "f");
-  EXPECT_EQ(MakeDirectory("F"), kMkdirDenied);
+  EXPECT_EQ(MakeFolder("F"), MkdirResult::kDenied);
 
   // The read-only attribute: fails mode 6, not opened for writing, kept.
   WriteFile("RO.TXT", "keep");
   ASSERT_TRUE(SetFileAttributesW((WideRoot(s) + L"\\RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_TRUE(CanAccess("RO.TXT", 0));
-  EXPECT_FALSE(CanAccess("RO.TXT", 6));
+  EXPECT_TRUE(CanAccess("RO.TXT", Access::kExists));
+  EXPECT_FALSE(CanAccess("RO.TXT", Access::kReadWrite));
   EXPECT_EQ(OpenFile("RO.TXT", "r+"), nullptr);
   EXPECT_EQ(OpenFile("RO.TXT", "w"), nullptr);
-  EXPECT_FALSE(DeleteFile("RO.TXT"));
+  EXPECT_FALSE(RemoveFile("RO.TXT"));
   EXPECT_EQ(s.Read("RO.TXT"), "keep");
   SetFileAttributesW((WideRoot(s) + L"\\RO.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
 
@@ -91,12 +88,12 @@ TEST(WindowsHost, DosFileRules) {
   EXPECT_FALSE(RenameFile("A.TXT", "B.TXT"));
   EXPECT_EQ(s.Read("B.TXT"), "b");
   EXPECT_TRUE(RenameFile("A.TXT", "C.TXT"));
-  EXPECT_FALSE(CanAccess("A.TXT", 0));
+  EXPECT_FALSE(CanAccess("A.TXT", Access::kExists));
   s.Write("win.ini", "old");
   EXPECT_TRUE(LinkFile("WIN.INI", "WIN.BAK"));
   EXPECT_TRUE(SameFile("WIN.INI", "WIN.BAK"));
   EXPECT_FALSE(LinkFile("C.TXT", "WIN.BAK"));  // never replaces
-  EXPECT_TRUE(ReplaceFile("C.TXT", "WIN.INI"));
+  EXPECT_TRUE(RenameOver("C.TXT", "WIN.INI"));
   EXPECT_EQ(s.Read("win.ini"), "a");
   EXPECT_EQ(s.Read("WIN.BAK"), "old");
   WIN32_FIND_DATAW found;

@@ -2,8 +2,8 @@
 // and handles in, small results out. Nothing here knows DOS; the host files
 // (*-posix.cpp, *-win32.cpp) never call back into the neutral files (the
 // code page 437 table of cp437.h excepted, which the Win32 files need to
-// speak to the system in UTF-16, and ThrowOutOfMemory of memory.h, for a
-// call that failed for want of memory: that is never "not there").
+// speak to the system in UTF-16, and ThrowOutOfMemory of out_of_memory.h,
+// for a call that failed for want of memory: that is never "not there").
 #ifndef KIT_PLATFORM_HOST_H
 #define KIT_PLATFORM_HOST_H
 
@@ -77,12 +77,11 @@ void HostCloseFolder(HostFolder dir);
 HostEntry HostLookAt(HostFolder dir, const std::string& name);
 // The names in folder `dir` ("." and ".." too). False when it cannot be read.
 bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names);
-// HostMakeFolder of `name` in `dir`.
-int HostMakeFolderAt(HostFolder dir, const std::string& name);
-
 // HostMakeFolder results: made, an entry of that name exists, other failure.
-enum { kHostMade = 1, kHostExists = 0, kHostFailed = -1 };
-int HostMakeFolder(const std::string& path);
+enum class HostMade { kMade, kExists, kFailed };
+HostMade HostMakeFolder(const std::string& path);
+// HostMakeFolder of `name` in `dir`.
+HostMade HostMakeFolderAt(HostFolder dir, const std::string& name);
 // Never replaces an existing `to`.
 bool HostRenameNoReplace(const std::string& from, const std::string& to);
 // Replaces `to` in one step when it exists.

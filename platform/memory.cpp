@@ -14,7 +14,6 @@ bool g_open = false;
 // Each block of the reserve starts with its size.
 const std::size_t kHeader = alignof(std::max_align_t);
 
-volatile bool g_throwing = false;
 alignas(std::max_align_t) unsigned char g_throw_room[8][kThrowSlot];
 bool g_slot_taken[8];
 
@@ -41,17 +40,6 @@ bool InReserve(const void* p) {
 
 std::size_t ReserveBlockSize(const void* p) {
   return *reinterpret_cast<const std::size_t*>(static_cast<const unsigned char*>(p) - kHeader);
-}
-
-void ThrowOutOfMemory() {
-  g_throwing = true;
-  throw std::bad_alloc();
-}
-
-bool TakeThrowing() {
-  bool throwing = g_throwing;
-  g_throwing = false;
-  return throwing;
 }
 
 void* ThrowRoomAllocate(std::size_t size) {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "platform/out_of_memory.h"  // ThrowOutOfMemory, TakeThrowing
+
 // From now on, what the heap refuses comes from the reserve.
 void UseMemoryReserve();
 
@@ -20,13 +22,6 @@ bool InReserve(const void* p);
 // The size asked for a block of the reserve.
 std::size_t ReserveBlockSize(const void* p);
 
-// Throws std::bad_alloc, for every place that learns that memory has run
-// out (the host calls too). The exception object itself then comes from a
-// room of its own when the heap has nothing left (ThrowRoomAllocate).
-[[noreturn]] void ThrowOutOfMemory();
-// For the program's allocator: true once, for the allocation that the
-// throw above makes for its exception.
-bool TakeThrowing();
 // A block for an exception object: from a few fixed slots, null when
 // `size` is too large or all are taken; given back with ThrowRoomFree.
 void* ThrowRoomAllocate(std::size_t size);

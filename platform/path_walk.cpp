@@ -118,7 +118,7 @@ void StartWalk(PathWalk& w) {
       w.failed = true;
       return;
     }
-    letter = Upper(t[0]);
+    letter = UpperChar(t[0]);
     pos = 2;
   }
   const Drive& d = DriveOf(letter);
@@ -206,17 +206,17 @@ void WalkOn(PathWalk& w, const std::string& more) {
 
 namespace {
 
-int MadeResult(int host_result) {
+MkdirResult MadeResult(HostMade host_result) {
   switch (host_result) {
-    case kHostMade: return kMkdirOk;
-    case kHostExists: return kMkdirDenied;
-    default: return kMkdirFailed;
+    case HostMade::kMade: return MkdirResult::kMade;
+    case HostMade::kExists: return MkdirResult::kDenied;
+    default: return MkdirResult::kFailed;
   }
 }
 
-int MakeWalked(PathWalk& w) {
-  if (!EndName(w)) return kMkdirFailed;
-  if (!w.parts.empty() && w.existing == w.parts.size()) return kMkdirDenied;
+MkdirResult MakeWalked(PathWalk& w) {
+  if (!EndName(w)) return MkdirResult::kFailed;
+  if (!w.parts.empty() && w.existing == w.parts.size()) return MkdirResult::kDenied;
   if (w.parts.empty() || w.existing + 1 != w.parts.size() || w.held != w.existing) {
     // The drive's root, or a level whose folder before it is missing: as
     // the host says.
@@ -224,7 +224,7 @@ int MakeWalked(PathWalk& w) {
   }
   const std::string name = w.parts.back();
   switch (HostMakeFolderAt(w.folder, name)) {
-    case kHostMade: {
+    case HostMade::kMade: {
       // The folder's names as read stay good, and the walk goes on inside
       // the new folder.
       NoteEntryMade(w.folder, w.host.substr(0, w.host_ends.back()), name);
@@ -238,17 +238,17 @@ int MakeWalked(PathWalk& w) {
         AddMissing(w, name);
       }
       w.matching = w.existing == w.parts.size();
-      return kMkdirOk;
+      return MkdirResult::kMade;
     }
-    case kHostExists: return kMkdirDenied;
-    default: return kMkdirFailed;
+    case HostMade::kExists: return MkdirResult::kDenied;
+    default: return MkdirResult::kFailed;
   }
 }
 
 }  // namespace
 
-int MakeWalkedDirectory(PathWalk& w) {
-  if (HostHasDriveLetters()) return MakeDirectory(w.text);
+MkdirResult MakeWalkedFolder(PathWalk& w) {
+  if (HostHasDriveLetters()) return MakeFolder(w.text);
   if (!w.started) {
     // A drive alone or less: made as a path of its own, since what follows
     // still decides where the walk starts.
@@ -261,9 +261,9 @@ int MakeWalkedDirectory(PathWalk& w) {
 
 bool ResolvePath(const std::string& path, std::string& host) { return Resolve(path, host); }
 
-int MakeDirectory(const std::string& path) {
+MkdirResult MakeFolder(const std::string& path) {
   if (HostHasDriveLetters()) {
-    if (path.find('\0') != std::string::npos) return kMkdirFailed;
+    if (path.find('\0') != std::string::npos) return MkdirResult::kFailed;
     return MadeResult(HostMakeFolder(TrimDosPath(path)));
   }
   // A tree of MD lines in one folder reads that folder once, not once a

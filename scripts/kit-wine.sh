@@ -6,12 +6,9 @@
 #   KIT_DISK      the assembled installation disk, mapped as A:
 # and they set WINEPREFIX, DISPLAY (for a private X server) and KIT_COMSPEC.
 
-export WINEDEBUG=-all
-# No menu entries outside the prefix; no offers to install Mono or Gecko.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-unset WINEARCH WINESERVER
-
-kit_wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# shellcheck source=common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+kit_wine_env
 kit_xvfb_pid=
 
 # A private X server; Xvfb picks a free display itself and writes its number
@@ -110,9 +107,14 @@ kit_probe_value() { # file, name: the value of a "name: value" line of the probe
   sed -n "s/^$2: //p" "$1" | head -n1
 }
 
+kit_link_target() { # a .lnk file: the target it points at, read with $KIT_PROBE
+  timeout 60 wine "$KIT_PROBE" link "$(kit_windows_path "$1")" 2>&1 | tr -d '\r' |
+    sed -n 's/^target: //p'
+}
+
 # The "Tamber Applications" group holds exactly the items of the programs
 # named (ITEMS, "title:exe" each), each pointing at that program in folder
-# $2. Reports with the caller's fail and expect_eq; $KIT_PROBE reads links.
+# $2. Reports with fail and expect_eq; $KIT_PROBE reads links.
 kit_check_group() { # label, program folder, names of the executables whose items must be there
   local label=$1 folder=$2
   shift 2
@@ -136,8 +138,7 @@ kit_check_group() { # label, program folder, names of the executables whose item
     title=${item%%:*}
     exe=${item#*:}
     [ -f "$group/$title.lnk" ] || continue
-    target=$(timeout 60 wine "$KIT_PROBE" link "$(kit_windows_path "$group/$title.lnk")" 2>&1 |
-      tr -d '\r' | sed -n 's/^target: //p')
+    target=$(kit_link_target "$group/$title.lnk")
     expect_eq "$label: '$title' points at" "$target" "$folder\\$exe"
   done
 }

@@ -22,9 +22,9 @@ native=${2:-$root/build/native}
 # Wine takes absolute prefixes only.
 build=$(realpath -m "$build")
 native=$(realpath -m "$native")
-jobs=$(nproc 2>/dev/null || echo 2)
-
-have() { command -v "$1" >/dev/null 2>&1; }
+# shellcheck source=common.sh
+. "$root/scripts/common.sh"
+jobs=$(kit_jobs)
 
 wine_tests=()
 while read -r name; do wine_tests+=("grplink.wine.$name"); done \
@@ -104,13 +104,12 @@ fi
 # installer.exe.
 workers=$((jobs < 4 ? jobs : 4))
 prefixes=$build/wine-prefixes
-wineserver_cmd=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-unset WINEARCH WINESERVER DISPLAY
+kit_wine_env
+unset DISPLAY
 stop_servers() {
   local i
   for i in $(seq 0 $((workers - 1))); do
-    [ -d "$prefixes/$i" ] && WINEPREFIX=$prefixes/$i timeout 30 "$wineserver_cmd" -k 2>/dev/null
+    [ -d "$prefixes/$i" ] && WINEPREFIX=$prefixes/$i timeout 30 "$kit_wineserver" -k 2>/dev/null
   done
   return 0
 }
@@ -121,7 +120,7 @@ for i in $(seq 0 $((workers - 1))); do
   (
     export WINEPREFIX=$prefixes/$i
     mkdir -p "$WINEPREFIX"
-    "$wineserver_cmd" -p
+    "$kit_wineserver" -p
     timeout 180 wineboot -i >"$prefixes/$i.boot.log" 2>&1
     timeout 60 wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
       /v COMSPEC /f >>"$prefixes/$i.boot.log" 2>&1

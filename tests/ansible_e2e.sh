@@ -32,7 +32,8 @@ skipped() { # reason
   echo "skipped: ansible.$mode ($1)"
   exit 77
 }
-have() { command -v "$1" >/dev/null 2>&1; }
+# shellcheck source=../scripts/common.sh
+. "$root/scripts/common.sh"
 have ansible-playbook || skipped "no ansible-playbook (Debian package ansible-core)"
 for file in "$2" "$3/install.inf" "$4"; do
   [ -e "$file" ] || skipped "no $file: build it first"

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,6 @@ namespace {
 const std::string kRoot = KIT_SOURCE_DIR;
 const std::string kDisk = KIT_SAMPLE_DISK;
 const std::string kSeed = kRoot + "/examples/seed";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Every entry below `dir`, as relative paths, directories marked with '/'.
 std::vector<std::string> Tree(const std::string& dir) {

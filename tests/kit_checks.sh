@@ -4,21 +4,11 @@
 # tests; each check prints "ok: ..." or "FAIL: ..." and counts in $failures.
 #   KIT_SEED  the WINDOWS folder that drive C: started with (WIN.INI, LHARC.PIF)
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect_eq() { # what, actual, expected
-  if [ "$2" != "$3" ]; then
-    fail "$1: got '$2', expected '$3'"
-  else
-    echo "ok: $1"
-  fi
-}
+# shellcheck source=../scripts/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 expect_same_file() { # what, file, expected file
   if cmp -s "$2" "$3"; then
-    echo "ok: $1"
+    ok "$1"
   else
     fail "$1: $2 differs from $3"
     diff -u --strip-trailing-cr "$3" "$2" | head -20

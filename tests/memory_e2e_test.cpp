@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,13 +62,6 @@ const char kMerged[] =
 const char kOldBackup[] = "older backup";
 const char kMemoryBox[] = "I've received a memory error";
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Pif() {
   std::string pif(545, '\x7f');
   return pif;
@@ -123,7 +115,8 @@ std::string Check(const fs::path& root, const ProcessResult& r, int exit_code = 
     wrong += " not one memory screen;";
   }
   if (fs::exists(win / "WIN.tmp")) wrong += " WIN.tmp left;";
-  const std::string ini = ReadAll(win / "WIN.INI"), bak = ReadAll(win / "WIN.BAK");
+  const std::string ini = ReadFile((win / "WIN.INI").string()),
+                    bak = ReadFile((win / "WIN.BAK").string());
   if (ini == kMerged) {
     if (bak != kIni) wrong += " merged, but WIN.BAK is not the old WIN.INI;";
   } else if (ini != kIni || absorbed) {
@@ -133,7 +126,7 @@ std::string Check(const fs::path& root, const ProcessResult& r, int exit_code = 
     wrong += " WIN.BAK damaged;";
   }
   // Once B is answered (its default shown), the stop path patches the PIF.
-  const std::string pif = ReadAll(win / "LHARC.PIF");
+  const std::string pif = ReadFile((win / "LHARC.PIF").string());
   bool asked = r.out.find("Programs? C:\\APP") != std::string::npos;
   if (asked ? pif != PatchedPif() : (pif != Pif() && pif != PatchedPif())) {
     wrong += " LHARC.PIF not as it should be;";
@@ -157,7 +150,7 @@ TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
   ProcessResult full = RunFailing(base / "count", "0");
   ASSERT_EQ(full.exit_code, 0) << full.err;
   ASSERT_EQ(full.out.find(kMemoryBox), std::string::npos);
-  ASSERT_EQ(ReadAll(base / "count/c/WINDOWS/WIN.INI"), kMerged);
+  ASSERT_EQ(ReadFile((base / "count/c/WINDOWS/WIN.INI").string()), kMerged);
   unsigned long total = 0;
   ASSERT_EQ(sscanf(full.err.c_str(), "kit-fail-alloc: %lu", &total), 1) << full.err;
   ASSERT_GT(total, 100u);
@@ -177,9 +170,9 @@ TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
       const fs::path root = base / ("w" + std::to_string(w));
       for (std::size_t i; (i = next++) < points.size();) {
         bool exit_code = (i / 2) % 2 == 1;
-        ProcessResult r =
-            RunFailing(root, points[i], exit_code ? std::vector<std::string>{"--exit-code"}
-                                                  : std::vector<std::string>{});
+        ProcessResult r = RunFailing(
+            root, points[i],
+            exit_code ? std::vector<std::string>{"--exit-code"} : std::vector<std::string>{});
         std::string wrong = Check(root, r, exit_code ? 2 : 0);
         if (r.err.find("failed") == std::string::npos) wrong += " allocation not reached;";
         if (!wrong.empty()) {
@@ -245,10 +238,9 @@ TEST(OutOfMemory, EveryAddressSpaceLimitAcrossStartUp) {
     fs::remove_all(root);
     MakeDrives(root);
     const std::string a = (root / "a").string(), c = (root / "c").string();
-    return RunHere("/bin/sh", {"-c", "ulimit -v " + std::to_string(kb) + " && exec \"$0\"",
-                               KIT_INSTALLER},
-                   a, {{"DOS_DRIVES", "A=" + a + ";C=" + c}, {"COMSPEC", "/bin/true"}}, "\n\ny\n",
-                   60);
+    return RunHere("/bin/sh",
+                   {"-c", "ulimit -v " + std::to_string(kb) + " && exec \"$0\"", KIT_INSTALLER}, a,
+                   {{"DOS_DRIVES", "A=" + a + ";C=" + c}, {"COMSPEC", "/bin/true"}}, "\n\ny\n", 60);
   };
   auto loads = [&](long kb) { return run(kb).exit_code != 127; };
   auto whole = [&](long kb) { return run(kb).out.find("Done") != std::string::npos; };

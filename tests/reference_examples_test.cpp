@@ -38,13 +38,6 @@ struct Example {
   std::vector<Block> blocks;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<Example> ParseReference() {
   std::vector<Example> examples;
   std::istringstream in(ReadFile(kReference));

@@ -2,25 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
 #include "tests/windows_build.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
   SKIP_ON_WINDOWS_BUILD(
@@ -66,7 +53,7 @@ TEST(RunLogEndToEnd, AnUnattendedRunReadsAsATranscript) {
       RunProgram(InstallerPath(), {"--log", s.Path("run.log")}, s.Path("a"), env, answers);
   EXPECT_EQ(logged.exit_code, 0);
   EXPECT_EQ(logged.err, "");
-  EXPECT_EQ(ReadAll(s.Path("run.log")),
+  EXPECT_EQ(ReadFile(s.Path("run.log")),
             "script install.inf\n"
             "drives " +
                 drives +
@@ -120,7 +107,7 @@ TEST(RunLogEndToEnd, FailuresNameTheLineThatLedToThem) {
   EXPECT_EQ(r.out, "\fDirectory: C:\\CAF\x82No match label, ERROR in the spect file.\n");
   // The script's code page 437 text arrives in the log as UTF-8.
   EXPECT_EQ(
-      ReadAll(s.Path("run.log")),
+      ReadFile(s.Path("run.log")),
       "script install.inf\n"
       "drives C=" +
           s.root +
@@ -151,7 +138,7 @@ TEST(RunLogEndToEnd, TheErrorBranchAndAFatalErrorEnd) {
       {{"DOS_DRIVES", "C=" + s.root}, {"COMSPEC", s.Path("none")}, {"PATH", s.Path("none")}}, "");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(
-      ReadAll(s.Path("run.log")),
+      ReadFile(s.Path("run.log")),
       "script install.inf\n"
       "drives C=" +
           s.root +
@@ -195,7 +182,7 @@ TEST(RunLogEndToEnd, AnAssociationNotWrittenAndAnMdThatMadeNothingAreSaid) {
   ProcessResult r = RunProgram(InstallerPath(), {"--log", "run.log"}, s.root,
                                {{"DOS_DRIVES", "C=" + s.root}, {"COMSPEC", "/bin/true"}}, "");
   EXPECT_EQ(r.exit_code, 0);
-  const std::string log = ReadAll(s.Path("run.log"));
+  const std::string log = ReadFile(s.Path("run.log"));
   for (const char* line :
        {"line 2: MD \"C:\\APP\": failed: a file of that name is in the way, no folder made\n",
         "line 3: MD \"C:\\NEW\": made\n",
@@ -232,8 +219,8 @@ TEST(RunLogEndToEnd, ManyErasedSectionsAreCounted) {
   ProcessResult r = RunProgram(InstallerPath(), {"--log", s.Path("run.log")}, s.root,
                                {{"DOS_DRIVES", "C=" + s.root}}, "");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(ReadAll(s.Path("WIN.INI")), "[Kept]\r\n\r\n");
-  std::string log = ReadAll(s.Path("run.log"));
+  EXPECT_EQ(ReadFile(s.Path("WIN.INI")), "[Kept]\r\n\r\n");
+  std::string log = ReadFile(s.Path("run.log"));
   std::string line = "merge \"C:\\WIN.INI\": sections erased: " + long_header.substr(0, 79) +
                      "..., [Old1], [Old1], [Old1], [Old1] and 4,095 more; association line";
   EXPECT_NE(log.find(line), std::string::npos) << log;

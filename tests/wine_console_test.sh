@@ -15,9 +15,8 @@ stand_in=$(realpath "$3")
 work=$4
 prefix=${WINEPREFIX:?WINEPREFIX names the prefix}
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ok() { echo "ok: $*"; }
+# shellcheck source=../scripts/common.sh
+. "$root/scripts/common.sh"
 
 rm -rf "$work"
 mkdir -p "$work"

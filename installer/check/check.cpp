@@ -6,54 +6,27 @@
 
 #include "installer/check/rules.h"
 #include "installer/engine/answer.h"
-#include "platform/cp437.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/loader.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ask_path.h"
+#include "installer/steps/dos_section.h"
+#include "platform/cp437.h"
 
 namespace {
 
 // The line after a question is its default when it stands in the same
 // section; the default of a question that ends its section is the first
 // line of the next one, which also runs there.
-void ClassifySection(const RunState& run, int s, ScriptFacts& facts) {
-  const Section& section = run.sections[static_cast<std::size_t>(s)];
-  const char kind = KindOf(section);
-  for (int n = section.first; n <= section.last; ++n) {
-    const std::size_t i = static_cast<std::size_t>(n);
+void ClassifySection(const Script& script, int s, ScriptFacts& facts) {
+  const Section& section = script.sections[static_cast<std::size_t>(s)];
+  const std::vector<LineKind> kinds =
+      SectionLineKinds(section.type, script.lines, section.first, section.last);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(section.first) + k;
+    if (i >= facts.kind.size()) break;
     facts.section_of[i] = s;
-    const std::string& line = LineText(run, n);
-    const char c = line.empty() ? '\0' : line[0];
-    LineKind k = kAnswer;
-    if (kind == 'Q' || kind == 'C') {
-      if (c == '"') {
-        k = kDisplay;
-      } else if (c == ';') {
-        k = kComment;
-      } else if (c == '?') {
-        k = kKeyWait;
-      } else if (c == '%' && kind == 'Q') {
-        k = kQuestion;
-      } else if (c == '&' && kind == 'C') {
-        k = kExistCheck;
-      } else if (c == '@' && kind == 'C') {
-        k = kSpaceCheck;
-      }
-    } else if (kind == 'F') {
-      k = c == '"' ? kDisplay : c == ';' ? kComment : kFatalLine;
-    } else if (kind == 'D') {
-      k = c == '"' ? kDisplay : c == ';' ? kComment : kDosLine;
-    } else if (kind == 'M') {
-      k = kMergeLine;
-    } else {
-      k = kUnknownKindLine;
-    }
-    facts.kind[i] = k;
-    if (k == kQuestion && n < section.last) {
-      ++n;
-      facts.section_of[static_cast<std::size_t>(n)] = s;
-      facts.kind[static_cast<std::size_t>(n)] = kDefault;
-    }
+    facts.kind[i] = kinds[k];
   }
 }
 
@@ -61,9 +34,9 @@ std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-int PrintReport(const RunState& run, int loaded) {
-  std::vector<Diagnostic> diagnostics = CheckScript(run, loaded);
-  const std::string report = FormatReport(run.script_name, diagnostics);
+int PrintReport(const Script& script, LoadResult loaded) {
+  std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
+  const std::string report = FormatReport(script.name, diagnostics);
   std::fwrite(report.data(), 1, report.size(), stdout);
   for (const Diagnostic& d : diagnostics) {
     if (d.error) return 1;
@@ -130,35 +103,8 @@ const std::vector<std::string>& DiagnosticNames() {
   return kNames;
 }
 
-char KindOf(const Section& section) {
-  return section.kind > 0 && section.kind < 256 ? UpperChar(static_cast<char>(section.kind)) : 0;
-}
-
-std::string KindName(char kind) {
-  switch (kind) {
-    case 'Q': return "[QUESTIONS]";
-    case 'C': return "[CONFIRM]";
-    case 'D': return "[DOS]";
-    case 'M': return "[MERGE]";
-    case 'F': return "[FATALERROR]";
-    default: return "unknown";
-  }
-}
-
-int LabelIndex(const RunState& run, const std::string& label) {
-  const std::string wanted = UpperText(label);
-  if (run.labels_for == run.last_section) {  // the loader's label table
-    auto found = run.labels.find(wanted);
-    return found == run.labels.end() ? -1 : found->second;
-  }
-  for (int i = 0; i <= run.last_section; ++i) {
-    if (UpperText(run.sections[static_cast<std::size_t>(i)].label) == wanted) return i;
-  }
-  return -1;
-}
-
-bool Continued(const RunState& run, std::size_t n) {
-  return n > 0 && n < run.file_lines.size() && run.file_lines[n - 1] == run.file_lines[n];
+bool Continued(const Script& script, std::size_t n) {
+  return n > 0 && n < script.file_lines.size() && script.file_lines[n - 1] == script.file_lines[n];
 }
 
 bool AnswerShaped(const std::string& line) {
@@ -198,10 +144,10 @@ std::string Shown(const std::string& text) {
   return "'" + Cp437ToUtf8(visible) + "'";
 }
 
-void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool error, const char* code,
             const std::string& text, int column) {
   Diagnostic d;
-  d.line = n < 0 ? 0 : FileLine(run, n);
+  d.line = n < 0 ? 0 : FileLine(script, n);
   d.error = error;
   d.code = code;
   d.text = text;
@@ -209,43 +155,41 @@ void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error
   out.push_back(d);
 }
 
-ScriptFacts GatherFacts(const RunState& run) {
+ScriptFacts GatherFacts(const Script& script) {
   ScriptFacts facts;
-  facts.section_of.assign(run.lines.size(), -1);
-  facts.kind.assign(run.lines.size(), kOutside);
-  facts.first_section_line = static_cast<int>(run.lines.size());
-  for (int s = 0; s <= run.last_section; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind == 0) continue;
+  facts.section_of.assign(script.lines.size(), -1);
+  facts.kind.assign(script.lines.size(), LineKind::kOutside);
+  facts.first_section_line = static_cast<int>(script.lines.size());
+  for (int s = 0; s <= script.last_section; ++s) {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
+    if (section.type == SectionKind::kSeparator) continue;
     facts.first_section_line = std::min(facts.first_section_line, section.first);
-    ClassifySection(run, s, facts);
+    ClassifySection(script, s, facts);
   }
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    if (facts.kind[i] != kQuestion) continue;
-    std::size_t at = run.lines[i].find_first_not_of("%:");
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    if (facts.kind[i] != LineKind::kQuestion) continue;
+    std::size_t at = QuestionNameAt(script.lines[i]);
     if (at != std::string::npos) {
-      facts.asked.insert(FoldName(static_cast<unsigned char>(run.lines[i][at])));
+      facts.asked.insert(FoldName(static_cast<unsigned char>(script.lines[i][at])));
     }
   }
   // The asked variables, holding one mark and then another: a text whose
   // expansion differs between the two takes something from a variable.
-  RunState vars, other_vars;
+  VarTable vars, other_vars;
   for (unsigned char name : facts.asked) {
-    *NewVar(vars, name) = "\x01";
-    *NewVar(other_vars, name) = "\x02";
+    vars[name].reset(new std::string("\x01"));
+    other_vars[name].reset(new std::string("\x02"));
   }
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    const std::string& line = run.lines[i];
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    const std::string& line = script.lines[i];
     const int n = static_cast<int>(i);
     switch (facts.kind[i]) {
-      case kKeyWait: {
-        std::size_t space = line.rfind(' ');
-        if (space != std::string::npos && space + 1 < line.size()) {
-          facts.defaults.insert(static_cast<unsigned char>(line[space + 1]));
-        }
+      case LineKind::kKeyWait: {
+        const unsigned char key = KeyDefault(line);
+        if (key != 0) facts.defaults.insert(key);
         break;
       }
-      case kAnswer: {
+      case LineKind::kAnswer: {
         // Every answer line is taken as the runner takes it, shaped as one
         // or not: 'NOPG X' goes to the empty label.
         const bool shaped = AnswerShaped(line);
@@ -256,20 +200,18 @@ ScriptFacts GatherFacts(const RunState& run) {
         }
         break;
       }
-      case kDosLine: {
+      case LineKind::kDosLine: {
         // ONERROR lines are expanded like every [DOS] line, then arm the
         // go-to from their first G on. A label that comes from a variable
         // is not known before the run.
         std::string expanded = line, other = line;
-        ChrStr(vars, expanded);
-        ChrStr(other_vars, other);
+        ExpandText(expanded, vars, false);
+        ExpandText(other, other_vars, false);
         if (expanded != other) break;
-        std::string upper = UpperText(expanded);
-        std::size_t space = upper.find(' ');
-        if (upper.compare(0, 8, "ONERROR:") != 0 || space != 8) break;
-        std::size_t g = upper.find('G');
-        std::string label;
-        if (g != std::string::npos && ActionKind(upper.substr(g), label) == 'G') {
+        const std::string upper = UpperText(expanded);
+        std::string action, label;
+        if (DosLineKindOf(upper) == DosLineKind::kOnError && OnErrorAction(upper, action) &&
+            ActionKind(action, label) == 'G') {
           facts.gotos.push_back({n, facts.section_of[i], label, true});
         }
         break;
@@ -280,9 +222,9 @@ ScriptFacts GatherFacts(const RunState& run) {
   return facts;
 }
 
-std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
+std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded) {
   std::vector<Diagnostic> out;
-  if (loaded < 0) {
+  if (loaded == LoadResult::kTooLarge) {
     Diagnostic d;
     d.error = true;
     d.code = "too-large";
@@ -293,21 +235,21 @@ std::vector<Diagnostic> CheckScript(const RunState& run, int loaded) {
     out.push_back(d);
     return out;
   }
-  const ScriptFacts facts = GatherFacts(run);
-  CheckHeaders(run, facts, out);
-  CheckSectionLines(run, facts, out);
-  CheckDosLines(run, facts, out);
-  CheckMergeSections(run, facts, out);
-  CheckFlow(run, facts, out);
-  CheckReach(run, facts, out);
-  CheckText(run, facts, out);
-  CheckExpansions(run, facts, out);
+  const ScriptFacts facts = GatherFacts(script);
+  CheckHeaders(script, facts, out);
+  CheckSectionLines(script, facts, out);
+  CheckDosLines(script, facts, out);
+  CheckMergeSections(script, facts, out);
+  CheckFlow(script, facts, out);
+  CheckReach(script, facts, out);
+  CheckText(script, facts, out);
+  CheckExpansions(script, facts, out);
   // The lines a header typo takes along are named in its diagnostic, and
   // get none of their own: they are not what their author meant them to be.
-  const std::vector<int> taken = TakenBy(run, facts);
+  const std::vector<int> taken = TakenBy(script, facts);
   std::set<int> quiet;
   for (std::size_t i = 0; i < taken.size(); ++i) {
-    if (taken[i] >= 0) quiet.insert(run.file_lines[i]);
+    if (taken[i] >= 0) quiet.insert(script.file_lines[i]);
   }
   out.erase(std::remove_if(out.begin(), out.end(),
                            [&quiet](const Diagnostic& d) {
@@ -335,19 +277,19 @@ std::string FormatReport(const std::string& name, const std::vector<Diagnostic>&
 }
 
 int CheckScriptFile(const std::string& host_path) {
-  RunState run;
+  Script script;
   std::string error;
-  int loaded = LoadInfoFile(run, host_path, error);
-  if (loaded == 0) {
+  const LoadResult loaded = LoadInfoFile(script, host_path, error);
+  if (loaded == LoadResult::kNotOpened) {
     std::fprintf(stderr, "installer: %s\n", error.c_str());
-    return 255;
+    return ExitStatus(ExitCode::kNotRun);
   }
-  return PrintReport(run, loaded);
+  return PrintReport(script, loaded);
 }
 
 int CheckInstallerScript(const std::string& directory) {
-  RunState run;
-  int loaded = LoadInfo(run, directory);
-  if (loaded == 0) return 255;  // the loader has said so
-  return PrintReport(run, loaded);
+  Script script;
+  const LoadResult loaded = LoadInfo(script, directory);
+  if (loaded == LoadResult::kNotOpened) return ExitStatus(ExitCode::kNotRun);  // said so
+  return PrintReport(script, loaded);
 }

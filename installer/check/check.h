@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/engine/run_state.h"
+#include "installer/engine/loader.h"
+#include "installer/engine/script.h"
 
 struct Diagnostic {
   int line = 0;  // file line, from 1; 0 for the script as a whole
@@ -17,23 +18,6 @@ struct Diagnostic {
   std::string code;  // the diagnostic's name, as the reference lists it
   std::string text;  // UTF-8: script text in it is shown as the screen shows it
   int column = 0;    // in the file line, from 1; 0 for the line as a whole
-};
-
-// What every line is, as the runner would take it.
-enum LineKind {
-  kOutside,         // before the first section: never carried out
-  kDisplay,         // '"' in any section that shows text
-  kComment,         // ';'
-  kKeyWait,         // '?' in [QUESTIONS] and [CONFIRM]
-  kQuestion,        // '%' in [QUESTIONS]
-  kDefault,         // the line after a question, in its section
-  kExistCheck,      // '&' in [CONFIRM]
-  kSpaceCheck,      // '@' in [CONFIRM]
-  kAnswer,          // any other line of [QUESTIONS] and [CONFIRM]
-  kFatalLine,       // a line a [FATALERROR] section cannot carry out
-  kDosLine,         // any line of a [DOS] section but comments and display lines
-  kMergeLine,       // any line of a [MERGE] section
-  kUnknownKindLine  // a line of a section whose kind is unknown: never runs
 };
 
 // A go-to the script can make: from an answer line or an ONERROR line.
@@ -50,7 +34,7 @@ struct GoTo {
 // Facts gathered once and shared by the rules.
 struct ScriptFacts {
   std::vector<int> section_of;          // per line: its section, -1 before the first
-  std::vector<LineKind> kind;           // per line
+  std::vector<LineKind> kind;           // per line, as the section kinds' table tells them
   std::set<unsigned char> asked;        // variables that some question asks (folded)
   std::set<unsigned char> defaults;     // key-wait defaults, as written
   std::set<unsigned char> answer_keys;  // keys of answer lines
@@ -58,11 +42,11 @@ struct ScriptFacts {
   int first_section_line = 0;  // first line table number inside a section
 };
 
-ScriptFacts GatherFacts(const RunState& run);
+ScriptFacts GatherFacts(const Script& script);
 
 // Every diagnostic for a loaded script, by line. `loaded` is the loader's
-// result (-1: a table ran out).
-std::vector<Diagnostic> CheckScript(const RunState& run, int loaded = 1);
+// result.
+std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded = LoadResult::kLoaded);
 
 // The name of every diagnostic the checker can give, as the reference
 // lists them.
@@ -81,7 +65,7 @@ int CheckInstallerScript(const std::string& directory);
 // --- For the rules ----------------------------------------------------------
 
 // Adds a diagnostic for line table number `n` (or file line 0 for n < 0).
-void Report(std::vector<Diagnostic>& out, const RunState& run, int n, bool error, const char* code,
+void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool error, const char* code,
             const std::string& text, int column = 0);
 
 // Script text in single quotes, as the screen would show its bytes.
@@ -91,17 +75,9 @@ std::string Shown(const std::string& text);
 // as written: what a path in the script stands for.
 std::string Unescaped(const std::string& text);
 
-// The kind letter of a section in upper case; 0 for a separator.
-char KindOf(const Section& section);
-// The header keyword of a kind letter: "[QUESTIONS]" and so on.
-std::string KindName(char kind);
-
-// Index of the first record with this label, ignoring case; -1 for none.
-int LabelIndex(const RunState& run, const std::string& label);
-
 // The rest of a line longer than 255 characters, which the loader stores
 // as a line of its own.
-bool Continued(const RunState& run, std::size_t n);
+bool Continued(const Script& script, std::size_t n);
 
 // An answer line shaped as one: its first word ends at a colon.
 bool AnswerShaped(const std::string& line);

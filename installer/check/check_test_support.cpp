@@ -12,11 +12,11 @@ std::vector<Diagnostic> Diagnose(const std::string& script) {
   std::string dos;
   for (char c : script) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
   s.Write("install.inf", dos);
-  RunState run;
+  Script loaded_script;
   std::string error;
-  int loaded = LoadInfoFile(run, s.Path("install.inf"), error);
-  EXPECT_NE(loaded, 0) << error;
-  return CheckScript(run, loaded);
+  const LoadResult loaded = LoadInfoFile(loaded_script, s.Path("install.inf"), error);
+  EXPECT_NE(loaded, LoadResult::kNotOpened) << error;
+  return CheckScript(loaded_script, loaded);
 }
 
 std::string Codes(const std::vector<Diagnostic>& diagnostics) {

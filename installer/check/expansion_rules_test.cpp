@@ -5,7 +5,8 @@
 TEST(CheckExpansions, EscapesTheExpansionDoesNotKnow) {
   ExpectCodes({
       // Doubled backslashes, \N, \T, \R and \& are escapes.
-      {"[QUESTIONS]\n%A: Where? \nC:\\\\QUILL\n\"In &A\\\\BIN\\N\\T\\R\\&\n", "2:warning:pif-variables"},
+      {"[QUESTIONS]\n%A: Where? \nC:\\\\QUILL\n\"In &A\\\\BIN\\N\\T\\R\\&\n",
+       "2:warning:pif-variables"},
       // A single backslash in a default, a copy, a display line, a check,
       // an INI line and an ADD line.
       {"[QUESTIONS]\n%D: Where? \nC:\\QUILL\n", "3:error:unknown-escape"},

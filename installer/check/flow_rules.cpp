@@ -64,12 +64,12 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-Hints MakeHints(const RunState& run, const ScriptFacts& facts) {
+Hints MakeHints(const Script& script, const ScriptFacts& facts) {
   Hints h;
   h.by_length.resize(kMaxLabel + 1);
-  for (int i = 0; i <= run.last_section; ++i) {
-    const Section& s = run.sections[static_cast<std::size_t>(i)];
-    if (s.kind == 0) continue;
+  for (int i = 0; i <= script.last_section; ++i) {
+    const Section& s = script.sections[static_cast<std::size_t>(i)];
+    if (s.type == SectionKind::kSeparator) continue;
     const std::string upper = UpperText(s.label);
     std::string trimmed;
     for (char c : upper) {
@@ -77,7 +77,7 @@ Hints MakeHints(const RunState& run, const ScriptFacts& facts) {
     }
     if (trimmed != upper && !trimmed.empty()) h.without_blanks.emplace(trimmed, i);
     if (!upper.empty() && trimmed == upper && upper.size() <= kMaxLabel &&
-        LabelIndex(run, upper) == i) {
+        LabelIndex(script, upper) == i) {
       h.by_length[upper.size()].push_back(i);
     }
     std::size_t close = s.header.find(']');
@@ -85,8 +85,8 @@ Hints MakeHints(const RunState& run, const ScriptFacts& facts) {
       for (const std::string& w : Words(s.header.substr(close + 1))) h.header_words.emplace(w, i);
     }
   }
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    const std::string& line = run.lines[i];
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    const std::string& line = script.lines[i];
     std::size_t colon = line.rfind(':');
     if (colon == std::string::npos || !ReportedAsHeader(line, facts.kind[i])) continue;
     h.not_headers.emplace(UpperText(line.substr(colon + 1)), static_cast<int>(i));
@@ -96,7 +96,7 @@ Hints MakeHints(const RunState& run, const ScriptFacts& facts) {
 
 // The nearest label, one or two edits away (one for labels of up to four
 // characters); empty for none.
-std::string Nearest(const RunState& run, Hints& h, const std::string& wanted) {
+std::string Nearest(const Script& script, Hints& h, const std::string& wanted) {
   const std::size_t limit = wanted.size() <= 4 ? 1 : 2;
   std::size_t best = limit + 1;
   int found = -1;
@@ -105,7 +105,7 @@ std::string Nearest(const RunState& run, Hints& h, const std::string& wanted) {
     for (int s : h.by_length[len]) {
       if (h.cells_left <= 0) return std::string();
       h.cells_left -= static_cast<long>((2 * limit + 1) * wanted.size() + 1);
-      const std::string& label = run.sections[static_cast<std::size_t>(s)].label;
+      const std::string& label = script.sections[static_cast<std::size_t>(s)].label;
       std::size_t d = EditDistance(wanted, UpperText(label), std::min(limit, best - 1));
       if (d < best) {
         best = d;
@@ -115,11 +115,11 @@ std::string Nearest(const RunState& run, Hints& h, const std::string& wanted) {
     }
     if (best == 1) break;
   }
-  return found < 0 ? std::string() : run.sections[static_cast<std::size_t>(found)].label;
+  return found < 0 ? std::string() : script.sections[static_cast<std::size_t>(found)].label;
 }
 
 // Why a go-to names no section, when a section seems meant.
-std::string Hint(const RunState& run, Hints& h, const std::string& label) {
+std::string Hint(const Script& script, Hints& h, const std::string& label) {
   const std::string wanted = UpperText(label);
   auto done = h.done.find(wanted);
   if (done != h.done.end()) return done->second;
@@ -128,20 +128,20 @@ std::string Hint(const RunState& run, Hints& h, const std::string& label) {
   auto word = h.header_words.find(wanted);
   auto not_header = h.not_headers.find(wanted);
   if (blank != h.without_blanks.end()) {
-    const Section& s = run.sections[static_cast<std::size_t>(blank->second)];
+    const Section& s = script.sections[static_cast<std::size_t>(blank->second)];
     hint = "; the section at line " + std::to_string(s.file_line) + " has the label " +
            Shown(s.label) + ", with a blank: remove it there";
   } else if (word != h.header_words.end()) {
-    const Section& s = run.sections[static_cast<std::size_t>(word->second)];
+    const Section& s = script.sections[static_cast<std::size_t>(word->second)];
     hint = "; the header at line " + std::to_string(s.file_line) + ", " + Shown(s.header) +
            ", has no colon, so no label: write " +
            Shown(s.header.substr(0, s.header.find(']') + 1) + ":" + label);
   } else if (not_header != h.not_headers.end()) {
-    hint = "; line " + std::to_string(FileLine(run, not_header->second)) + ", " +
-           Shown(LineText(run, not_header->second)) +
+    hint = "; line " + std::to_string(FileLine(script, not_header->second)) + ", " +
+           Shown(LineText(script, not_header->second)) +
            ", is no header, so it has no label: correct the header there";
   } else {
-    const std::string near = Nearest(run, h, wanted);
+    const std::string near = Nearest(script, h, wanted);
     hint = near.empty() ? "; end the header of the section to go to with " + Shown(":" + label)
                         : "; did you mean " + Shown(near) + "?";
   }
@@ -151,35 +151,36 @@ std::string Hint(const RunState& run, Hints& h, const std::string& label) {
 
 }  // namespace
 
-void CheckFlow(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  Hints hints = MakeHints(run, facts);
+void CheckFlow(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  Hints hints = MakeHints(script, facts);
   for (const GoTo& g : facts.gotos) {
     if (!g.written) continue;  // reported as a line of no kind
-    const int target = LabelIndex(run, g.label);
+    const int target = LabelIndex(script, g.label);
     if (g.label.empty()) {
-      Report(out, run, g.line, true, "empty-label",
+      Report(out, script, g.line, true, "empty-label",
              "the go-to's label is empty (its label is the text after the action's last space, "
              "and the action ends with a space or names none): it goes to " +
-                 EmptyLabelTarget(run, target) + "; remove the blank at the end, or name the label");
+                 EmptyLabelTarget(script, target) +
+                 "; remove the blank at the end, or name the label");
     } else if (target < 0) {
-      Report(out, run, g.line, true, "missing-label",
+      Report(out, script, g.line, true, "missing-label",
              "no section has the label " + Shown(g.label) +
                  ": when the go-to is taken the run stops with \"No match label, ERROR in the "
                  "spect file.\"" +
-                 Hint(run, hints, g.label));
+                 Hint(script, hints, g.label));
     }
   }
 }
 
-std::string EmptyLabelTarget(const RunState& run, int target) {
+std::string EmptyLabelTarget(const Script& script, int target) {
   if (target < 0) {
     return "no section, so the run stops with \"No match label, ERROR in the spect file.\"";
   }
-  const Section& t = run.sections[static_cast<std::size_t>(target)];
-  if (t.kind != 0) {
+  const Section& t = script.sections[static_cast<std::size_t>(target)];
+  if (t.type != SectionKind::kSeparator) {
     return "the section at line " + std::to_string(t.file_line) + ", the first without a label";
   }
   return "the separator before the [FATALERROR] section at line " +
-         std::to_string(run.sections[static_cast<std::size_t>(target) + 1].file_line) +
+         std::to_string(script.sections[static_cast<std::size_t>(target) + 1].file_line) +
          ", which ends the run";
 }

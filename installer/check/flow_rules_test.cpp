@@ -66,7 +66,8 @@ TEST(CheckFlow, LoopsThroughWhichNoQuestionIsAsked) {
       {"[QUESTIONS]\n?Go Y\n[CONFIRM]:C\n?Again N\nY: G C\n", ""},
       // Lines that go somewhere as the runner reads them: 'NOPG X' goes to
       // the empty label, the quote of an ONERROR line is dropped first.
-      {"[QUESTIONS]:START\n?Go N\n[CONFIRM]\nNOPG X\n", "4:error:not-a-line-kind 4:error:endless-loop"},
+      {"[QUESTIONS]:START\n?Go N\n[CONFIRM]\nNOPG X\n",
+       "4:error:not-a-line-kind 4:error:endless-loop"},
       {"[QUESTIONS]\n?Go N\n[CONFIRM]\nNOPG X\n", "4:error:not-a-line-kind"},
       {"[DOS]\nONERROR: GCy \"\nCOPY A:\\\\X C:\\\\\n", "2:error:empty-label 2:error:endless-loop"},
   });
@@ -87,8 +88,10 @@ TEST(CheckFlow, MissingLabelSaysWhichLabelWasMeant) {
       {"[QUESTIONS]\n?Key Y\nY: G EXX\n[QUESTIONS]:END\n",
        "; end the header of the section to go to with ':EXX'"},
       // The label shown as the screen shows it, in UTF-8.
-      {"[QUESTIONS]\n?Key Y\nY: G CAF\x82\n", "; end the header of the section to go to with ':CAF\xC3\xA9'"},
-      {"[QUESTIONS]\n?Key Y\nY: G CAF\x82X\n[QUESTIONS]:CAF\x82\n", "; did you mean 'CAF\xC3\xA9'?"},
+      {"[QUESTIONS]\n?Key Y\nY: G CAF\x82\n",
+       "; end the header of the section to go to with ':CAF\xC3\xA9'"},
+      {"[QUESTIONS]\n?Key Y\nY: G CAF\x82X\n[QUESTIONS]:CAF\x82\n",
+       "; did you mean 'CAF\xC3\xA9'?"},
   };
   for (const Case& c : cases) {
     std::vector<Diagnostic> d = Diagnose(c.script);
@@ -103,7 +106,8 @@ TEST(CheckFlow, SectionsNothingReachesAndSectionsAfterAFatalErrorSection) {
   ExpectCodes({
       // The cancel branch runs the [DOS] section after the [FATALERROR]
       // one's text; the normal flow never does.
-      {"[QUESTIONS]\n?Go Y\nN: G CANCEL\n[DOS]\nECHO\n[FATALERROR]:CANCEL\n\"Bye\\N\n[DOS]\nMD C:\\\\Q\n",
+      {"[QUESTIONS]\n?Go Y\nN: G CANCEL\n[DOS]\nECHO\n[FATALERROR]:CANCEL\n\"Bye\\N\n[DOS]\nMD "
+       "C:\\\\Q\n",
        "8:warning:after-fatal"},
       {"[QUESTIONS]\n?Go Y\n[FATALERROR]:CANCEL\n\"Bye\\N\n[DOS]\nMD C:\\\\Q\n",
        "3:warning:unreachable-fatal 5:warning:unreachable-section"},
@@ -128,9 +132,9 @@ TEST(CheckFlow, EditDistanceWithinItsLimit) {
     const char* b;
     std::size_t limit, want;
   } cases[] = {
-      {"CANCEL", "CANCEL", 2, 0}, {"CANCLE", "CANCEL", 2, 1}, {"CNCEL", "CANCEL", 2, 1},
-      {"CANCELL", "CANCEL", 2, 1}, {"CNCLX", "CANCEL", 2, 3}, {"", "AB", 2, 2},
-      {"", "ABC", 2, 3},           {"ABCD", "BADC", 2, 2},    {"QUESTONS", "QUESTIONS", 1, 1},
+      {"CANCEL", "CANCEL", 2, 0},  {"CANCLE", "CANCEL", 2, 1}, {"CNCEL", "CANCEL", 2, 1},
+      {"CANCELL", "CANCEL", 2, 1}, {"CNCLX", "CANCEL", 2, 3},  {"", "AB", 2, 2},
+      {"", "ABC", 2, 3},           {"ABCD", "BADC", 2, 2},     {"QUESTONS", "QUESTIONS", 1, 1},
       {"X", "QUESTIONS", 2, 3},
   };
   for (const Case& c : cases) {

@@ -46,26 +46,28 @@ bool PlainWord(const std::string& inner) {
 }
 
 // What becomes of a line of this kind that was meant as a header.
-std::string Fate(const RunState& run, const ScriptFacts& facts, int n) {
+std::string Fate(const Script& script, const ScriptFacts& facts, int n) {
   const std::size_t i = static_cast<std::size_t>(n);
-  if (facts.kind[i] == kOutside) return "lines before the first header are never carried out";
-  const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[i])];
-  std::string where = "it is a line of the " + KindName(KindOf(s)) + " section of line " +
-                      std::to_string(s.file_line);
+  if (facts.kind[i] == LineKind::kOutside)
+    return "lines before the first header are never carried out";
+  const Section& s = script.sections[static_cast<std::size_t>(facts.section_of[i])];
+  std::string where =
+      "it is a line of the " + KindName(s.type) + " section of line " + std::to_string(s.file_line);
   switch (facts.kind[i]) {
-    case kAnswer: return where + ", an answer line that never matches";
-    case kDosLine: return where + ", run as a command";
-    case kFatalLine: return where + ", which stops the run with the fatal error box there";
-    case kMergeLine: return where + ", which the merge takes by its position";
+    case LineKind::kAnswer: return where + ", an answer line that never matches";
+    case LineKind::kDosLine: return where + ", run as a command";
+    case LineKind::kFatalLine:
+      return where + ", which stops the run with the fatal error box there";
+    case LineKind::kMergeLine: return where + ", which the merge takes by its position";
     default: return where;
   }
 }
 
-void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
+void CheckLabels(const Script& script, std::vector<Diagnostic>& out) {
   std::map<std::string, int> first_with;  // label, upper-cased: its first header line
-  for (int s = 0; s <= run.last_section; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind == 0) continue;
+  for (int s = 0; s <= script.last_section; ++s) {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
+    if (section.type == SectionKind::kSeparator) continue;
     Diagnostic d;
     d.line = section.file_line;
     const std::string& label = section.label;
@@ -104,15 +106,15 @@ void CheckLabels(const RunState& run, std::vector<Diagnostic>& out) {
 // The lines a line meant as a header takes with it: the rest of its
 // section, up to the next such line. Per line of the table, the line that
 // took it, or -1.
-std::vector<int> TakenBy(const RunState& run, const ScriptFacts& facts) {
-  std::vector<int> taken(run.lines.size(), -1);
+std::vector<int> TakenBy(const Script& script, const ScriptFacts& facts) {
+  std::vector<int> taken(script.lines.size(), -1);
   int by = -1;
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     if (i > 0 && facts.section_of[i] != facts.section_of[i - 1]) by = -1;
     std::size_t at;
     std::string inner, rest;
-    const bool meant = facts.kind[i] != kDefault && facts.kind[i] != kOutside &&
-                       Bracketed(run.lines[i], at, inner, rest) && !MeantKind(inner).empty();
+    const bool meant = facts.kind[i] != LineKind::kDefault && facts.kind[i] != LineKind::kOutside &&
+                       Bracketed(script.lines[i], at, inner, rest) && !MeantKind(inner).empty();
     if (meant) {
       by = static_cast<int>(i);
     } else {
@@ -125,31 +127,31 @@ std::vector<int> TakenBy(const RunState& run, const ScriptFacts& facts) {
 bool ReportedAsHeader(const std::string& line, LineKind kind) {
   std::size_t at;
   std::string inner, rest;
-  if (kind == kDefault || !Bracketed(line, at, inner, rest)) return false;
+  if (kind == LineKind::kDefault || !Bracketed(line, at, inner, rest)) return false;
   if (!MeantKind(inner).empty()) return true;
-  return at == 0 && PlainWord(inner) && kind != kMergeLine && kind != kOutside;
+  return at == 0 && PlainWord(inner) && kind != LineKind::kMergeLine && kind != LineKind::kOutside;
 }
 
-void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  if (!run.lines.empty() && run.lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0 &&
-      run.file_lines[0] == 1) {
-    Report(out, run, 0, true, "bom",
+void CheckHeaders(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  if (!script.lines.empty() && script.lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+      script.file_lines[0] == 1) {
+    Report(out, script, 0, true, "bom",
            "the file begins with a UTF-8 byte order mark: its first line is not read as "
            "written (a header there is not one) and the three bytes show as " +
                Shown("\xEF\xBB\xBF") + "; save the script as code page 437 text without it");
   }
-  if (run.sections.empty()) {
-    Report(out, run, -1, true, "no-sections",
+  if (script.sections.empty()) {
+    Report(out, script, -1, true, "no-sections",
            "the script has no section header, so nothing runs; sections begin with "
            "[QUESTIONS], [CONFIRM], [DOS], [MERGE] or [FATALERROR] in column 1");
   }
-  const std::vector<int> taken = TakenBy(run, facts);
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
-    const std::string& line = run.lines[i];
+  const std::vector<int> taken = TakenBy(script, facts);
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
+    const std::string& line = script.lines[i];
     const int n = static_cast<int>(i);
     std::size_t at;
     std::string inner, rest;
-    if (facts.kind[i] == kDefault || !Bracketed(line, at, inner, rest)) continue;
+    if (facts.kind[i] == LineKind::kDefault || !Bracketed(line, at, inner, rest)) continue;
     const std::string meant = MeantKind(inner);
     if (!meant.empty()) {
       std::string why = at > 0 ? "a header starts in column 1"
@@ -158,32 +160,32 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
       std::size_t last = i;
       while (last + 1 < taken.size() && taken[last + 1] == n) ++last;
       std::string along;
-      if (last > i && facts.kind[i] != kOutside) {
-        const Section& s = run.sections[static_cast<std::size_t>(facts.section_of[i])];
-        const int from = FileLine(run, n + 1), to = FileLine(run, static_cast<int>(last));
-        along = (from == to ? "; line " + std::to_string(from) + " is"
-                            : "; lines " + std::to_string(from) + "-" + std::to_string(to) +
-                                  " are") +
-                " read as part of the " + KindName(KindOf(s)) + " section above too";
+      if (last > i && facts.kind[i] != LineKind::kOutside) {
+        const Section& s = script.sections[static_cast<std::size_t>(facts.section_of[i])];
+        const int from = FileLine(script, n + 1), to = FileLine(script, static_cast<int>(last));
+        along =
+            (from == to ? "; line " + std::to_string(from) + " is"
+                        : "; lines " + std::to_string(from) + "-" + std::to_string(to) + " are") +
+            " read as part of the " + KindName(s.type) + " section above too";
       }
-      Report(out, run, n, true, "not-a-header",
-             Shown(line) + " looks like the header [" + meant + "] but is not one (" + why +
-                 "): " + Fate(run, facts, n) + along + "; write " +
-                 Shown("[" + meant + "]" + rest));
-    } else if (at == 0 && PlainWord(inner) && facts.kind[i] != kMergeLine &&
-               facts.kind[i] != kOutside) {
-      const bool harmful = facts.kind[i] == kDosLine || facts.kind[i] == kFatalLine;
-      Report(out, run, n, harmful, "unknown-section",
+      Report(out, script, n, true, "not-a-header",
+             Shown(line) + " looks like the header [" + meant + "] but is not one (" + why + "): " +
+                 Fate(script, facts, n) + along + "; write " + Shown("[" + meant + "]" + rest));
+    } else if (at == 0 && PlainWord(inner) && facts.kind[i] != LineKind::kMergeLine &&
+               facts.kind[i] != LineKind::kOutside) {
+      const bool harmful =
+          facts.kind[i] == LineKind::kDosLine || facts.kind[i] == LineKind::kFatalLine;
+      Report(out, script, n, harmful, "unknown-section",
              Shown(line) +
                  " is no section header (the kinds are [QUESTIONS], [CONFIRM], [DOS], "
                  "[MERGE] and [FATALERROR]): " +
-                 Fate(run, facts, n) + "; write one of those headers, or " + Shown("\"" + line) +
+                 Fate(script, facts, n) + "; write one of those headers, or " + Shown("\"" + line) +
                  " to show the line");
     }
   }
-  for (int s = 0; s <= run.last_section; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind == 0 || KindName(KindOf(section)) != "unknown") continue;
+  for (int s = 0; s <= script.last_section; ++s) {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
+    if (section.type != SectionKind::kUnknown) continue;
     std::string fixed = section.header.substr(section.header.find_first_not_of(']'));
     Diagnostic d{section.file_line, true, "unknown-kind",
                  "the header " + Shown(section.header) +
@@ -193,5 +195,5 @@ void CheckHeaders(const RunState& run, const ScriptFacts& facts, std::vector<Dia
                      Shown(fixed)};
     out.push_back(d);
   }
-  CheckLabels(run, out);
+  CheckLabels(script, out);
 }

@@ -65,8 +65,8 @@ TEST(CheckHeaders, NoCascadeAfterAHeaderThatIsNotOne) {
                            "'[QUESTIONS]:DONE'"),
             std::string::npos)
       << d[0].text;
-  std::vector<Diagnostic> e = Diagnose("[QUESTIONS]\n?Go Y\nY: G DONE\n" + merge +
-                                       "[QUESTONS]:DONE\n");
+  std::vector<Diagnostic> e =
+      Diagnose("[QUESTIONS]\n?Go Y\nY: G DONE\n" + merge + "[QUESTONS]:DONE\n");
   ASSERT_EQ(e.size(), 2u);
   EXPECT_NE(e[0].text.find("; line 7, '[QUESTONS]:DONE', is no header, so it has no label"),
             std::string::npos)

@@ -11,17 +11,17 @@ namespace {
 // falling through to the next one).
 using Edges = std::vector<std::vector<std::pair<int, int>>>;
 
-Edges SectionEdges(const RunState& run, const ScriptFacts& facts) {
-  const int count = run.last_section + 1;
+Edges SectionEdges(const Script& script, const ScriptFacts& facts) {
+  const int count = script.last_section + 1;
   Edges edges(static_cast<std::size_t>(count));
   for (int s = 0; s + 1 < count; ++s) {
-    const Section& section = run.sections[static_cast<std::size_t>(s)];
-    if (section.kind != 0 && KindName(KindOf(section)) != "unknown") {
+    const Section& section = script.sections[static_cast<std::size_t>(s)];
+    if (KindInfo(section.type)) {
       edges[static_cast<std::size_t>(s)].push_back({s + 1, -1});
     }
   }
   for (const GoTo& g : facts.gotos) {
-    const int target = LabelIndex(run, g.label);
+    const int target = LabelIndex(script, g.label);
     if (target >= 0) edges[static_cast<std::size_t>(g.section)].push_back({target, g.line});
   }
   return edges;
@@ -32,8 +32,8 @@ Edges SectionEdges(const RunState& run, const ScriptFacts& facts) {
 // a [CONFIRM] section ends at its go-to, so a key wait after that line is
 // not reached.
 bool Quiet(const ScriptFacts& facts, const Section& s) {
-  if (s.kind == 0) return false;
-  const bool confirm = KindOf(s) == 'C';
+  if (s.type == SectionKind::kSeparator) return false;
+  const bool confirm = s.type == SectionKind::kConfirm;
   int first_goto = s.last + 1;
   if (confirm) {
     for (const GoTo& g : facts.gotos) {
@@ -43,7 +43,7 @@ bool Quiet(const ScriptFacts& facts, const Section& s) {
   for (int n = s.first; n <= s.last; ++n) {
     if (confirm && n > first_goto) break;
     LineKind k = facts.kind[static_cast<std::size_t>(n)];
-    if (k == kKeyWait || k == kQuestion) return false;
+    if (k == LineKind::kKeyWait || k == LineKind::kQuestion) return false;
   }
   return true;
 }
@@ -64,12 +64,12 @@ std::vector<bool> Reached(int count, const Edges& edges) {
 
 // Loops through sections that ask nothing: once the run is in one it
 // never leaves it, since nothing in it can change the last key.
-void CheckLoops(const RunState& run, const ScriptFacts& facts, const Edges& edges,
+void CheckLoops(const Script& script, const ScriptFacts& facts, const Edges& edges,
                 const std::vector<bool>& reached, std::vector<Diagnostic>& out) {
-  const int count = run.last_section + 1;
+  const int count = script.last_section + 1;
   std::vector<bool> quiet(static_cast<std::size_t>(count), false);
   for (int s = 0; s < count; ++s) {
-    quiet[static_cast<std::size_t>(s)] = Quiet(facts, run.sections[static_cast<std::size_t>(s)]);
+    quiet[static_cast<std::size_t>(s)] = Quiet(facts, script.sections[static_cast<std::size_t>(s)]);
   }
   // Strongly connected parts of the quiet, reached sections (Tarjan).
   std::vector<int> index(static_cast<std::size_t>(count), -1), low(static_cast<std::size_t>(count));
@@ -113,9 +113,9 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts, const Edges& edge
     std::string lines;
     for (int s : part) {
       lines += (lines.empty() ? "" : ", ") +
-               std::to_string(run.sections[static_cast<std::size_t>(s)].file_line);
+               std::to_string(script.sections[static_cast<std::size_t>(s)].file_line);
     }
-    Report(out, run, closing, true, "endless-loop",
+    Report(out, script, closing, true, "endless-loop",
            "this go-to closes a loop through the section" +
                std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
                ", in which no key wait or directory question stands: once the run takes it, "
@@ -132,27 +132,27 @@ void CheckLoops(const RunState& run, const ScriptFacts& facts, const Edges& edge
 
 }  // namespace
 
-void CheckReach(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  const int count = run.last_section + 1;
-  const Edges edges = SectionEdges(run, facts);
+void CheckReach(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  const int count = script.last_section + 1;
+  const Edges edges = SectionEdges(script, facts);
   const std::vector<bool> reached = Reached(count, edges);
   std::vector<bool> named(static_cast<std::size_t>(count), false);
   for (const GoTo& g : facts.gotos) {
-    const int target = LabelIndex(run, g.label);
+    const int target = LabelIndex(script, g.label);
     if (target >= 0) named[static_cast<std::size_t>(target)] = true;
   }
-  int fatal = -1;     // the [FATALERROR] section the sections since the last separator follow
-  int stopper = -1;   // a section of unknown kind the sections since follow
+  int fatal = -1;    // the [FATALERROR] section the sections since the last separator follow
+  int stopper = -1;  // a section of unknown kind the sections since follow
   for (int s = 0; s < count; ++s) {
     const std::size_t si = static_cast<std::size_t>(s);
-    const Section& section = run.sections[si];
-    const char kind = KindOf(section);
-    if (section.kind == 0) {
+    const Section& section = script.sections[si];
+    const SectionKind kind = section.type;
+    if (kind == SectionKind::kSeparator) {
       fatal = -1;
       stopper = -1;
       continue;
     }
-    if (kind == 'F') {
+    if (kind == SectionKind::kFatal) {
       if (!named[si]) {
         out.push_back(
             {section.file_line, false, "unreachable-fatal",
@@ -172,19 +172,20 @@ void CheckReach(const RunState& run, const ScriptFacts& facts, std::vector<Diagn
       continue;
     }
     const std::string after =
-        fatal >= 0 ? "it follows the [FATALERROR] section at line " +
-                         std::to_string(run.sections[static_cast<std::size_t>(fatal)].file_line) +
-                         ", and the normal flow stops at the separator before that one"
-                   : "";
+        fatal >= 0
+            ? "it follows the [FATALERROR] section at line " +
+                  std::to_string(script.sections[static_cast<std::size_t>(fatal)].file_line) +
+                  ", and the normal flow stops at the separator before that one"
+            : "";
     if (!reached[si]) {
-      std::string why = !after.empty() ? after + ", while no go-to names this section"
-                        : stopper >= 0
-                            ? "the run stops at the section of unknown kind at line " +
-                                  std::to_string(
-                                      run.sections[static_cast<std::size_t>(stopper)].file_line) +
-                                  " before it, and no go-to that runs names this one"
-                            : "no go-to that runs names it, and the sections before it never "
-                              "fall through to it";
+      std::string why =
+          !after.empty() ? after + ", while no go-to names this section"
+          : stopper >= 0
+              ? "the run stops at the section of unknown kind at line " +
+                    std::to_string(script.sections[static_cast<std::size_t>(stopper)].file_line) +
+                    " before it, and no go-to that runs names this one"
+              : "no go-to that runs names it, and the sections before it never "
+                "fall through to it";
       out.push_back({section.file_line, false, "unreachable-section",
                      "nothing reaches this section, so it never runs: " + why +
                          "; move it above the first [FATALERROR] section, or go to it"});
@@ -194,7 +195,7 @@ void CheckReach(const RunState& run, const ScriptFacts& facts, std::vector<Diagn
                          ", and a go-to into that one runs its text and then this section; move "
                          "it above the first [FATALERROR] section"});
     }
-    if (KindName(kind) == "unknown" && stopper < 0) stopper = s;
+    if (kind == SectionKind::kUnknown && stopper < 0) stopper = s;
   }
-  CheckLoops(run, facts, edges, reached, out);
+  CheckLoops(script, facts, edges, reached, out);
 }

@@ -5,6 +5,8 @@
 #include "installer/engine/answer.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ask_path.h"
+#include "installer/steps/checks.h"
 
 namespace {
 
@@ -17,20 +19,20 @@ const char kBox[] = "the box \"We have a serious problem in the what to do secti
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 // What an action text does when its key matches, as the runner takes it.
-std::string Outcome(const RunState& run, const std::string& action) {
+std::string Outcome(const Script& script, const std::string& action) {
   std::string label;
   switch (ActionKind(action, label)) {
     case 'Q': return "the run quits";
     case 'G': {
-      const int target = LabelIndex(run, label);
-      if (label.empty()) return "the run goes to " + EmptyLabelTarget(run, target);
+      const int target = LabelIndex(script, label);
+      if (label.empty()) return "the run goes to " + EmptyLabelTarget(script, target);
       if (target < 0) {
         return "the run goes to the label " + Shown(label) +
                ", which no section has, and stops with \"No match label, ERROR in the spect "
                "file.\"";
       }
       return "the run goes to the section at line " +
-             std::to_string(run.sections[static_cast<std::size_t>(target)].file_line);
+             std::to_string(script.sections[static_cast<std::size_t>(target)].file_line);
     }
     default: return std::string("the run stops with ") + kBox;
   }
@@ -49,16 +51,17 @@ std::string AnswerAsMeant(const std::string& line) {
          (action == std::string::npos ? std::string("G LABEL") : line.substr(action));
 }
 
-void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
+void CheckAnswer(const Script& script, const ScriptFacts& facts, int n,
                  std::vector<Diagnostic>& out) {
-  const std::string& line = LineText(run, n);
+  const std::string& line = LineText(script, n);
   if (Blank(line[0])) {
     const std::string text = line.substr(line.find_first_not_of(" \t"));
-    std::string meant = text[0] == '"'      ? "a display line that is never shown"
-                        : AnswerShaped(text) ? "an answer line whose action, from the line's fourth "
-                                               "character, is not what is written"
-                                             : "";
-    Report(out, run, n, true, "indented-line",
+    std::string meant = text[0] == '"' ? "a display line that is never shown"
+                        : AnswerShaped(text)
+                            ? "an answer line whose action, from the line's fourth "
+                              "character, is not what is written"
+                            : "";
+    Report(out, script, n, true, "indented-line",
            "the line starts with a blank: lines are told apart by their first character, so " +
                (meant.empty() ? "this text is never shown, and it has no quote either; write " +
                                     Shown("\"" + text) + " to show it"
@@ -66,12 +69,13 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
     return;
   }
   if (!AnswerShaped(line)) {
-    Report(out, run, n, true, "not-a-line-kind",
+    Report(out, script, n, true, "not-a-line-kind",
            Shown(line) +
                " is none of the lines this section knows, so it is taken as an answer "
                "line with the key " +
-               Shown(std::string(1, line[0])) + ": it is never shown, and when that is the last key " +
-               Outcome(run, ActionText(line)) + "; write " + Shown("\"" + line) +
+               Shown(std::string(1, line[0])) +
+               ": it is never shown, and when that is the last key " +
+               Outcome(script, ActionText(line)) + "; write " + Shown("\"" + line) +
                " for a display line, or 'Y: G LABEL' for an answer line");
     return;
   }
@@ -92,14 +96,14 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
     } else {
       why = "its action " + Shown(action) + " is neither 'G LABEL' nor 'Q'";
     }
-    Report(out, run, n, true, "unknown-action",
+    Report(out, script, n, true, "unknown-action",
            why + ": when the key matches, the run stops with " + kBox + "; write " +
                Shown(AnswerAsMeant(line)));
   }
   const unsigned char key = AnswerKey(line);
   const bool pressed = key >= 'A' && key <= 'Z';
   if (!pressed && facts.defaults.count(key) == 0) {
-    Report(out, run, n, false, "key-never-set",
+    Report(out, script, n, false, "key-never-set",
            "no key gives " + Shown(std::string(1, static_cast<char>(key))) +
                ": keys are taken as upper-case letters, checks give Y or N, and no key wait has "
                "it as its default, so this line never matches; write " +
@@ -108,59 +112,60 @@ void CheckAnswer(const RunState& run, const ScriptFacts& facts, int n,
   }
 }
 
-void CheckKeyWait(const RunState& run, const ScriptFacts& facts, int n,
+void CheckKeyWait(const Script& script, const ScriptFacts& facts, int n,
                   std::vector<Diagnostic>& out) {
-  const std::string& line = LineText(run, n);
+  const std::string& line = LineText(script, n);
   std::size_t space = line.rfind(' ');
   if (space == std::string::npos || space + 1 == line.size()) return;
   const char d = line[space + 1];
   const std::string shown = Shown(std::string(1, d));
   if (!((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'))) {
-    Report(out, run, n, false, "key-default",
+    Report(out, script, n, false, "key-default",
            "the default of a key wait is the character after its last space, here " + shown +
                ", which is not a letter: Enter and the space bar give " + shown +
                "; end the line with a space and the default letter, as in '?Install (Y/N) Y'");
   } else if (d >= 'a' && d <= 'z' && facts.answer_keys.count(static_cast<unsigned char>(d)) == 0) {
-    Report(out, run, n, false, "key-default",
+    Report(out, script, n, false, "key-default",
            "the default " + shown +
                " is kept in lower case and matches only an answer line with the key " + shown +
                ", which the script has none of; write " + Shown(std::string(1, UpperChar(d))));
   }
 }
 
-void CheckQuestion(const RunState& run, const ScriptFacts& facts, int n,
+void CheckQuestion(const Script& script, const ScriptFacts& facts, int n,
                    std::vector<Diagnostic>& out) {
-  const std::string& line = LineText(run, n);
+  const std::string& line = LineText(script, n);
   std::size_t colon = line.find(':');
-  std::size_t name = line.find_first_not_of("%:");
+  std::size_t name = QuestionNameAt(line);
   if (colon == std::string::npos) {
-    Report(out, run, n, false, "question-form",
+    Report(out, script, n, false, "question-form",
            "a directory question without a colon has an empty prompt (the prompt starts two "
            "characters after the colon); write '%A: prompt'");
   } else if (name == std::string::npos || name > colon || Blank(line[name])) {
-    Report(out, run, n, false, "question-form",
+    Report(out, script, n, false, "question-form",
            "the variable is the first character that is neither '%' nor ':', here " +
                Shown(name == std::string::npos ? std::string() : line.substr(name, 1)) +
                "; write the letter before the colon, as in '%A: prompt'");
   } else if (colon + 1 < line.size() && !Blank(line[colon + 1])) {
-    Report(out, run, n, false, "question-form",
+    Report(out, script, n, false, "question-form",
            "the character after the colon is skipped, so the prompt reads " +
-               Shown(line.substr(colon + 2)) + "; write a space after the colon");
+               Shown(line.substr(QuestionPromptAt(line))) + "; write a space after the colon");
   }
   const Section& s =
-      run.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
-  if (n + 1 >= static_cast<int>(run.lines.size())) {
-    Report(out, run, n, false, "question-default",
+      script.sections[static_cast<std::size_t>(facts.section_of[static_cast<std::size_t>(n)])];
+  if (n + 1 >= static_cast<int>(script.lines.size())) {
+    Report(out, script, n, false, "question-default",
            "the question is the last line of the script, so it has no default line: Enter "
            "gives an empty value; put the default directory on the next line");
   } else if (n == s.last) {
-    Report(out, run, n, false, "question-default",
+    Report(out, script, n, false, "question-default",
            "the question is the last line of its section, so its default is the next line of "
            "the script, " +
-               Shown(LineText(run, n + 1)) + " (line " + std::to_string(FileLine(run, n + 1)) +
+               Shown(LineText(script, n + 1)) + " (line " +
+               std::to_string(FileLine(script, n + 1)) +
                "), which also runs in its own section; put the default right after the question");
   } else {
-    const std::string& d = LineText(run, n + 1);
+    const std::string& d = LineText(script, n + 1);
     std::string label;
     bool looks =
         !d.empty() &&
@@ -168,33 +173,33 @@ void CheckQuestion(const RunState& run, const ScriptFacts& facts, int n,
          (d.size() > 3 && d[1] == ':' && d[2] == ' ' && ActionKind(ActionText(d), label) != 0));
     if (!d.empty() && d[0] == '"') {
       std::string value = d;
-      RunState none;
-      ChrStr(none, value);
-      Report(out, run, n, false, "question-default",
+      static const VarTable kNoVariables;
+      ExpandText(value, kNoVariables, false);
+      Report(out, script, n, false, "question-default",
              "the line after a question is its default, so the display line " + Shown(d) +
-                 " (line " + std::to_string(FileLine(run, n + 1)) +
+                 " (line " + std::to_string(FileLine(script, n + 1)) +
                  ") is not shown: it is the default directory, and Enter gives the variable " +
                  Shown(value) +
                  "; show the text before the question, or put it in the prompt, and write the "
                  "default directory right after the question");
     } else if (looks) {
-      Report(out, run, n, false, "question-default",
+      Report(out, script, n, false, "question-default",
              "the line after a question is its default, so " + Shown(d) + " (line " +
-                 std::to_string(FileLine(run, n + 1)) +
+                 std::to_string(FileLine(script, n + 1)) +
                  ") is taken as the default directory and is not carried out; put the default "
                  "right after the question");
     }
   }
 }
 
-void CheckExistence(const RunState& run, const ScriptFacts& facts, int n,
+void CheckExistence(const Script& script, const ScriptFacts& facts, int n,
                     std::vector<Diagnostic>& out) {
-  const std::string& line = LineText(run, n);
+  const std::string& line = LineText(script, n);
   if (line.size() < 2 || line[1] == ' ') return;
   const unsigned char name = FoldName(static_cast<unsigned char>(line[1]));
   if (facts.asked.count(name)) return;  // a reference meant as one: &A\\WIN.INI
   Report(
-      out, run, n, true, "check-variable",
+      out, script, n, true, "check-variable",
       "the '&' and the character after it are a variable reference: " + Shown(line.substr(0, 2)) +
           " names variable " + Shown(std::string(1, static_cast<char>(name))) +
           ", which no question asks, so it vanishes and the path tested is " +
@@ -204,30 +209,28 @@ void CheckExistence(const RunState& run, const ScriptFacts& facts, int n,
 
 // The count of a free-space line as it is read: digits up to the first
 // other character, in 32 bits.
-void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
-  const std::string& line = LineText(run, n);
-  std::size_t pos = 1;
+void CheckSpace(const Script& script, int n, std::vector<Diagnostic>& out) {
+  const std::string& line = LineText(script, n);
   std::string path, count;
-  if (!NextToken(line, pos, " ", path)) path.clear();
-  bool has_count = NextToken(line, pos, " ", count);
+  if (!SpaceLineWords(line.substr(1), path, count)) path.clear();
+  const bool has_count = !count.empty();
   if (!path.empty() && path[0] != '&') {
-    std::size_t at = path.find_first_not_of(':');
-    char drive = at == std::string::npos ? '\0' : path[at];
+    const char drive = SpaceDrive(path);
     if (drive >= 'a' && drive <= 'z') {
-      Report(out, run, n, true, "space-drive",
+      Report(out, script, n, true, "space-drive",
              "the drive letter " + Shown(std::string(1, drive)) +
                  " is taken as written, and a lower-case letter names no drive: the check "
                  "always answers N; write " +
                  Shown(std::string(1, UpperChar(drive))));
     } else if (!(drive >= 'A' && drive <= 'Z')) {
-      Report(out, run, n, true, "space-drive",
+      Report(out, script, n, true, "space-drive",
              "the path " + Shown(path) +
                  " starts with no drive letter, and only its drive counts: the check always "
                  "answers N; write the drive, as in '@C: 1000000'");
     }
   }
   if (!has_count) {
-    Report(out, run, n, true, "space-count",
+    Report(out, script, n, true, "space-count",
            "the line has no byte count after the path, which reads as 0: the check always "
            "answers Y; write '@C: 1000000'");
     return;
@@ -245,7 +248,7 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
   }
   const int32_t read = static_cast<int32_t>(static_cast<uint32_t>(value));
   if (digits == i) {
-    Report(out, run, n, true, "space-count",
+    Report(out, script, n, true, "space-count",
            "the count " + Shown(count) +
                " has no digits and reads as 0: the check always "
                "answers Y; write the number of bytes in digits");
@@ -259,23 +262,23 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
     if (digits + 1 == count.size() && (suffix == 'K' || suffix == 'M')) {
       meant = std::to_string(value * (suffix == 'K' ? 1024u : 1024u * 1024u));
     }
-    Report(out, run, n, true, "space-count",
+    Report(out, script, n, true, "space-count",
            "the count is read up to its first character that is not a digit, so " + Shown(count) +
                " is read as " + std::to_string(read) + "; write " + Shown(meant));
   } else if (!negative && value > 2147483647u) {
-    Report(out, run, n, true, "space-count",
+    Report(out, script, n, true, "space-count",
            "the count " + Shown(count) + " is 2^31 or more: it wraps to " + std::to_string(read) +
                (read <= 0 ? ", so the check always answers Y" : "") +
                "; a drive reports at most 2147450880 bytes, so write at most that");
   } else if (!negative && value > kMostFree) {
-    Report(out, run, n, true, "space-count",
+    Report(out, script, n, true, "space-count",
            "the count " + Shown(count) + " is more than a drive can report (" +
                std::to_string(kMostFree) +
                " bytes, the most its 16-bit figures reach), so the check always answers N; "
                "write at most " +
                std::to_string(kMostFree));
   } else if (negative) {
-    Report(out, run, n, true, "space-count",
+    Report(out, script, n, true, "space-count",
            "a negative count makes the check always answer Y; write the number of bytes "
            "needed");
   }
@@ -285,60 +288,61 @@ void CheckSpace(const RunState& run, int n, std::vector<Diagnostic>& out) {
 
 // An answer line after a check, with no key wait between them: the check
 // gives only Y or N.
-void CheckAfterCheck(const RunState& run, int n, int check, std::vector<Diagnostic>& out) {
-  const std::string& line = LineText(run, n);
+void CheckAfterCheck(const Script& script, int n, int check, std::vector<Diagnostic>& out) {
+  const std::string& line = LineText(script, n);
   const unsigned char key = AnswerKey(line);
   if (!AnswerShaped(line) || key < 'A' || key > 'Z' || key == 'Y' || key == 'N') return;
-  Report(out, run, n, false, "check-answer",
-         "the check at line " + std::to_string(FileLine(run, check)) +
+  Report(out, script, n, false, "check-answer",
+         "the check at line " + std::to_string(FileLine(script, check)) +
              " gives only Y or N, and no key wait stands between them, so the key " +
              Shown(std::string(1, static_cast<char>(key))) + " never matches here; write " +
              Shown("N" + line.substr(1)) + " for the branch taken when the check fails");
 }
 
-void CheckSectionLines(const RunState& run, const ScriptFacts& facts,
+void CheckSectionLines(const Script& script, const ScriptFacts& facts,
                        std::vector<Diagnostic>& out) {
   int check = -1;  // the last check of the section, while no key wait followed it
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const int n = static_cast<int>(i);
-    const std::string& line = run.lines[i];
+    const std::string& line = script.lines[i];
     const int s = facts.section_of[i];
-    const char kind = s < 0 ? 0 : KindOf(run.sections[static_cast<std::size_t>(s)]);
+    const SectionKind kind =
+        s < 0 ? SectionKind::kSeparator : script.sections[static_cast<std::size_t>(s)].type;
     if (i > 0 && facts.section_of[i - 1] != s) check = -1;
-    if (facts.kind[i] == kExistCheck || facts.kind[i] == kSpaceCheck) check = n;
-    if (facts.kind[i] == kKeyWait) check = -1;
-    if (facts.kind[i] == kAnswer && check >= 0) CheckAfterCheck(run, n, check, out);
+    if (facts.kind[i] == LineKind::kExistCheck || facts.kind[i] == LineKind::kSpaceCheck) check = n;
+    if (facts.kind[i] == LineKind::kKeyWait) check = -1;
+    if (facts.kind[i] == LineKind::kAnswer && check >= 0) CheckAfterCheck(script, n, check, out);
     // A line that looks like a header is reported as one.
-    if (ReportedAsHeader(line, facts.kind[i]) || Continued(run, i)) continue;
+    if (ReportedAsHeader(line, facts.kind[i]) || Continued(script, i)) continue;
     switch (facts.kind[i]) {
-      case kKeyWait: CheckKeyWait(run, facts, n, out); break;
-      case kQuestion: CheckQuestion(run, facts, n, out); break;
-      case kExistCheck: CheckExistence(run, facts, n, out); break;
-      case kSpaceCheck: CheckSpace(run, n, out); break;
-      case kFatalLine:
-        Report(out, run, n, true, "fatal-line",
+      case LineKind::kKeyWait: CheckKeyWait(script, facts, n, out); break;
+      case LineKind::kQuestion: CheckQuestion(script, facts, n, out); break;
+      case LineKind::kExistCheck: CheckExistence(script, facts, n, out); break;
+      case LineKind::kSpaceCheck: CheckSpace(script, n, out); break;
+      case LineKind::kFatalLine:
+        Report(out, script, n, true, "fatal-line",
                std::string(Blank(line[0]) ? "the line starts with a blank: " : "") +
                    "a [FATALERROR] section carries out only display lines ('\"') and comments "
                    "(';'): this line stops the run with the box \"We have a serious problem in "
                    "the fatal error case.\"" +
                    (Blank(line[0]) ? "; remove the blanks" : "; make it a display line"));
         break;
-      case kAnswer:
+      case LineKind::kAnswer:
         if (AllBlank(line)) {
-          Report(out, run, n, false, "blank-line",
+          Report(out, script, n, false, "blank-line",
                  "the line holds only blanks, which is not an empty line: it is an answer line "
                  "without a key and does nothing; remove the blanks");
-        } else if (line[0] == '%' && kind == 'C') {
-          Report(out, run, n, true, "wrong-section",
+        } else if (line[0] == '%' && kind == SectionKind::kConfirm) {
+          Report(out, script, n, true, "wrong-section",
                  "directory questions are asked in [QUESTIONS] sections only: in a [CONFIRM] "
                  "section this is an answer line and nothing is asked; move the question and its "
                  "default into a [QUESTIONS] section");
-        } else if ((line[0] == '&' || line[0] == '@') && kind == 'Q') {
-          Report(out, run, n, true, "wrong-section",
+        } else if ((line[0] == '&' || line[0] == '@') && kind == SectionKind::kQuestions) {
+          Report(out, script, n, true, "wrong-section",
                  "checks run in [CONFIRM] sections only: in a [QUESTIONS] section this is an "
                  "answer line and nothing is checked; move the check into a [CONFIRM] section");
         } else {
-          CheckAnswer(run, facts, n, out);
+          CheckAnswer(script, facts, n, out);
         }
         break;
       default: break;

@@ -1,9 +1,10 @@
 // The text of the lines: lengths, bytes, variables.
 #include "installer/check/rules.h"
-#include "platform/cp437.h"
 #include "installer/engine/expand.h"
 #include "installer/engine/text.h"
+#include "installer/steps/ask_path.h"
 #include "installer/steps/pif_fixup.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ bool Likely(unsigned cp) {
 
 // Is the script UTF-8 text? Every byte from 128 on belongs to a sequence
 // of a likely character. Code page 437 text, with its box lines, seldom is.
-bool LooksUtf8(const RunState& run) {
+bool LooksUtf8(const Script& script) {
   bool any = false;
-  for (const std::string& line : run.lines) {
+  for (const std::string& line : script.lines) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (static_cast<unsigned char>(line[i]) < 0x80) continue;
       unsigned cp = 0;
@@ -67,29 +68,29 @@ std::string Utf8Run(const std::string& line) {
 
 // LHARC.PIF is patched at every stop from A and B; a script that asks one
 // of them, or names LHARC, means it to be.
-void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
+void CheckPifVariables(const Script& script, const ScriptFacts& facts,
                        std::vector<Diagnostic>& out) {
   const bool a = facts.asked.count('A') > 0, b = facts.asked.count('B') > 0;
   int mention = -1, question_a = -1, question_b = -1;
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const int n = static_cast<int>(i);
-    if (facts.kind[i] == kQuestion) {
-      std::size_t at = run.lines[i].find_first_not_of("%:");
+    if (facts.kind[i] == LineKind::kQuestion) {
+      std::size_t at = QuestionNameAt(script.lines[i]);
       unsigned char name =
-          at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(run.lines[i][at]));
+          at == std::string::npos ? 0 : FoldName(static_cast<unsigned char>(script.lines[i][at]));
       if (name == 'A' && question_a < 0) question_a = n;
       if (name == 'B') {
         if (question_b < 0) question_b = n;
         // The default, when Enter takes it, must fit the PIF's field.
-        std::string d = LineText(run, n + 1);
-        RunState none;
-        ChrStr(none, d);
+        std::string d = LineText(script, n + 1);
+        static const VarTable kNoVariables;
+        ExpandText(d, kNoVariables, false);
         std::size_t first = d.find_first_not_of('\n');
         if (first != std::string::npos && d.find('\n', first) != std::string::npos) {
           d.resize(d.find('\n', first));
         }
         if (d.size() + std::string("\\LHARC.EXE").size() + 1 > kPifNameSize) {
-          Report(out, run, n, false, "pif-field",
+          Report(out, script, n, false, "pif-field",
                  "the default of B is " + std::to_string(d.size()) +
                      " characters long: LHARC.EXE in it does not fit LHARC.PIF's program field "
                      "(B may hold 52 characters), so the PIF is left as it was; choose a "
@@ -97,15 +98,15 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
         }
       }
     }
-    if (mention < 0 && facts.kind[i] != kOutside && facts.kind[i] != kComment &&
-        UpperText(run.lines[i]).find("LHARC") != std::string::npos) {
+    if (mention < 0 && facts.kind[i] != LineKind::kOutside && facts.kind[i] != LineKind::kComment &&
+        UpperText(script.lines[i]).find("LHARC") != std::string::npos) {
       mention = n;
     }
   }
   if (a == b && (a || mention < 0)) return;
   const char* missing = a ? "B" : "A";
   int at = a ? question_a : b ? question_b : mention;
-  Report(out, run, at, false, "pif-variables",
+  Report(out, script, at, false, "pif-variables",
          std::string("variable ") + missing +
              " is never asked, so LHARC.PIF is not patched when the installation ends (it lies "
              "in directory A and is pointed at LHARC.EXE in directory B); ask it with '%" +
@@ -114,32 +115,33 @@ void CheckPifVariables(const RunState& run, const ScriptFacts& facts,
 
 }  // namespace
 
-void CheckText(const RunState& run, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
-  const bool utf8_script = LooksUtf8(run);
-  for (std::size_t i = 0; i < run.lines.size(); ++i) {
+void CheckText(const Script& script, const ScriptFacts& facts, std::vector<Diagnostic>& out) {
+  const bool utf8_script = LooksUtf8(script);
+  for (std::size_t i = 0; i < script.lines.size(); ++i) {
     const int n = static_cast<int>(i);
-    const std::string& line = run.lines[i];
-    const bool continued = i > 0 && run.file_lines[i - 1] == run.file_lines[i];
-    const bool cut = i + 1 < run.lines.size() && run.file_lines[i + 1] == run.file_lines[i];
+    const std::string& line = script.lines[i];
+    const bool continued = i > 0 && script.file_lines[i - 1] == script.file_lines[i];
+    const bool cut =
+        i + 1 < script.lines.size() && script.file_lines[i + 1] == script.file_lines[i];
     if (cut && !continued) {
-      Report(out, run, n, true, "split-line",
+      Report(out, script, n, true, "split-line",
              "the line is longer than 255 characters: the loader cuts it there and reads the "
              "rest as a line of its own; shorten it");
     } else if (!continued && line.size() > kEditorWidth) {
-      Report(out, run, n, false, "long-line",
+      Report(out, script, n, false, "long-line",
              "the line is " + std::to_string(line.size()) +
                  " characters long: DOS editors and the format's 80-character work buffer hold "
                  "79 (this installer takes it whole); keep lines to 79 characters");
     }
-    if (facts.kind[i] == kOutside || facts.kind[i] == kComment) continue;
+    if (facts.kind[i] == LineKind::kOutside || facts.kind[i] == LineKind::kComment) continue;
     const std::string utf8 = utf8_script ? Utf8Run(line) : std::string();
     if (!utf8.empty() && !(i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)) {
-      Report(out, run, n, false, "utf8",
+      Report(out, script, n, false, "utf8",
              "the line holds UTF-8 text ('" + utf8 +
                  "'): the installer writes its bytes as code page 437 characters, and the screen "
                  "shows " +
                  Shown(utf8) + "; save the script as code page 437 text");
     }
   }
-  CheckPifVariables(run, facts, out);
+  CheckPifVariables(script, facts, out);
 }

@@ -11,35 +11,33 @@ namespace {
 
 bool EndsWord(char c) { return c == ' ' || c == ':' || c == '\n'; }
 
-// The default of a key-wait line: the character after its last space, as
-// written; 0 when there is none.
+}  // namespace
+
 unsigned char KeyDefault(const std::string& line) {
   std::size_t space = line.rfind(' ');
   if (space == std::string::npos || space + 1 == line.size()) return 0;
   return static_cast<unsigned char>(line[space + 1]);
 }
 
-}  // namespace
-
-int GetAnswer(RunState& run, const std::string& line) {
+bool GetAnswer(RunState& run, const std::string& line) {
   for (;;) {
     int key = ReadKey();
     if (key < 0) {
       ShowEndOfInput(run);
-      return 0;
+      return false;
     }
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (key >= 'a' && key <= 'z') key = UpperChar(static_cast<char>(key));
     if (key == 13 || key == 32) {
       run.answer = KeyDefault(line);
       LogAt(run, std::string(key == 13 ? "Enter" : "space") +
                      (run.answer ? ": the default " + std::string(1, static_cast<char>(run.answer))
                                  : ": no default, no key"));
-      return 1;
+      return true;
     }
     if (key >= 'A' && key <= 'Z') {
       run.answer = static_cast<unsigned char>(key);
       LogAt(run, "key " + std::string(1, static_cast<char>(key)) + " pressed");
-      return 1;
+      return true;
     }
   }
 }
@@ -61,10 +59,10 @@ std::string ActionText(const std::string& line) {
   return line.substr(3);
 }
 
-int TryAnswer(RunState& run, const std::string& line) {
+AnswerResult TryAnswer(RunState& run, const std::string& line) {
   unsigned char key = AnswerKey(line);
-  if (key == 0 || key != run.answer) return kAnswerNoMatch;
-  return DoAction(run, ActionText(line)) == 1 ? kAnswerGoTo : kAnswerStop;
+  if (key == 0 || key != run.answer) return AnswerResult::kNoMatch;
+  return DoAction(run, ActionText(line)) ? AnswerResult::kGoTo : AnswerResult::kStop;
 }
 
 char ActionKind(const std::string& action_text, std::string& label) {
@@ -85,7 +83,7 @@ char ActionKind(const std::string& action_text, std::string& label) {
   return 0;
 }
 
-int DoAction(RunState& run, const std::string& action_text) {
+bool DoAction(RunState& run, const std::string& action_text) {
   std::string label;
   char kind = ActionKind(action_text, label);
   if (kind == 'G') {
@@ -93,34 +91,23 @@ int DoAction(RunState& run, const std::string& action_text) {
     if (index < 0) {
       NoteFailure(run, "No match label, ERROR in the spect file. (a go-to names the label " +
                            Quoted(label) + ", which no section has)");
-      return 0;
+      return false;
     }
     LogAt(run, "go-to " + Quoted(label));
     run.cursor = index - 1;
-    return 1;
+    return true;
   }
   if (kind == 'Q') {
     run.quit = true;
-    return 0;
+    return false;
   }
   ShowUnknownActionBox(run);
   run.failure += " (the action " + Quoted(action_text) + " is neither a go-to nor a quit)";
-  return 0;
+  return false;
 }
 
-void IndexLabels(RunState& run) {
-  run.labels.clear();
-  for (int i = 0; i <= run.last_section; ++i) {
-    // The first record of a label keeps it.
-    run.labels.emplace(UpperText(run.sections[static_cast<std::size_t>(i)].label), i);
-  }
-  run.labels_for = run.last_section;
-}
-
-int FindLabel(RunState& run, const std::string& label) {
-  if (run.labels_for != run.last_section) IndexLabels(run);
-  auto found = run.labels.find(UpperText(label));
-  if (found != run.labels.end()) return found->second;
-  PutText("No match label, ERROR in the spect file.\n");
-  return -1;
+int FindLabel(const RunState& run, const std::string& label) {
+  const int index = run.script ? LabelIndex(*run.script, label) : -1;
+  if (index < 0) PutText("No match label, ERROR in the spect file.\n");
+  return index;
 }

@@ -6,13 +6,15 @@
 
 #include "installer/engine/run_state.h"
 
-// TryAnswer outcomes.
-enum { kAnswerStop = 0, kAnswerGoTo = 1, kAnswerNoMatch = -1 };
+// What an answer line did: its key matched and its action stopped the run
+// (the message has been written), its go-to was made, or its key did not
+// match.
+enum class AnswerResult { kStop, kGoTo, kNoMatch };
 
 // Waits for an accepted key and sets the answer register: a letter in upper
-// case, or the line's default for Enter and space. Returns 1, or 0 when the
-// input ended (the message has been written).
-int GetAnswer(RunState& run, const std::string& line);
+// case, or the line's default for Enter and space. False when the input
+// ended (the message has been written).
+bool GetAnswer(RunState& run, const std::string& line);
 
 // The key of an answer line: its first character that is not a space or a
 // colon; 0 when it has none.
@@ -22,24 +24,23 @@ unsigned char AnswerKey(const std::string& line);
 std::string ActionText(const std::string& line);
 
 // Compares the line's key with the answer register and, on a match, runs
-// its action. kAnswerNoMatch, kAnswerGoTo or kAnswerStop.
-int TryAnswer(RunState& run, const std::string& line);
+// its action.
+AnswerResult TryAnswer(RunState& run, const std::string& line);
 
-// Runs an action text: 1 after a go-to, 0 when the run must stop (quit,
-// unknown action, missing label; the message has been written).
-int DoAction(RunState& run, const std::string& action);
+// Runs an action text: true after a go-to, false when the run must stop
+// (quit, unknown action, missing label; the message has been written).
+bool DoAction(RunState& run, const std::string& action);
 
 // What an action text asks for: 'G' with its label (a go-to), 'Q' (quit),
 // or 0 (an unknown action).
 char ActionKind(const std::string& action_text, std::string& label);
 
-// Index of the first record whose label equals `label`, ignoring case; -1
-// after writing the message when there is none. Looks in the label table,
-// made first when the records have changed since.
-int FindLabel(RunState& run, const std::string& label);
+// The default of a key-wait line: the character after its last space, as
+// written; 0 when there is none.
+unsigned char KeyDefault(const std::string& line);
 
-// Makes the label table of records 0 to the last one. The loader calls it
-// once the script is read.
-void IndexLabels(RunState& run);
+// LabelIndex of the run's script, writing "No match label, ERROR in the
+// spect file.\n" when there is no such label.
+int FindLabel(const RunState& run, const std::string& label);
 
 #endif

@@ -5,6 +5,7 @@
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
@@ -20,17 +21,17 @@ int KeyAfter(const std::string& line, const std::string& input, int start = 0) {
   return r ? run.answer : -1;
 }
 
-::RunState WithLabels(const std::vector<std::string>& labels) {
-  ::RunState run;
+// A script of sections with these labels, with its label table made as the
+// loader makes it.
+Script WithLabels(const std::vector<std::string>& labels) {
+  Script script;
   for (const std::string& l : labels) {
-    Section s;
-    s.label = l;
-    s.kind = l == "<sep>" ? 0 : 'Q';
-    if (l == "<sep>") s.label.clear();
-    run.sections.push_back(s);
+    Section s(l == "<sep>" ? "" : l, l == "<sep>" ? 0 : 'Q', 0, -1);
+    script.sections.push_back(s);
   }
-  run.last_section = static_cast<int>(run.sections.size()) - 1;
-  return run;
+  script.last_section = static_cast<int>(script.sections.size()) - 1;
+  IndexLabels(script);
+  return script;
 }
 
 struct Captured {
@@ -104,7 +105,9 @@ TEST(DoAction, GoToTargets) {
       {"G", 0},         {"::G END: comment", 3}, {"G END\nmore", 3},
   };
   for (const Case& c : cases) {
-    ::RunState run = WithLabels({"START", "", "install", "Install", "END"});
+    Script script = WithLabels({"START", "", "install", "Install", "END"});
+    ::RunState run;
+    run.script = &script;
     run.cursor = 4;
     Captured cap;
     EXPECT_EQ(DoAction(run, c.action), 1) << c.action;
@@ -114,14 +117,18 @@ TEST(DoAction, GoToTargets) {
 }
 
 TEST(DoAction, EmptyLabelReachesASeparator) {
-  ::RunState run = WithLabels({"START", "<sep>", "FAIL"});
+  Script script = WithLabels({"START", "<sep>", "FAIL"});
+  ::RunState run;
+  run.script = &script;
   Captured cap;
   EXPECT_EQ(DoAction(run, "G "), 1);
   EXPECT_EQ(run.cursor, 0);  // the separator at 1, minus one
 }
 
 TEST(DoAction, QuitUnknownAndMissingLabel) {
-  ::RunState run = WithLabels({"START"});
+  Script script = WithLabels({"START"});
+  ::RunState run;
+  run.script = &script;
   {
     Captured cap;
     EXPECT_EQ(DoAction(run, "Q"), 0);
@@ -146,25 +153,29 @@ TEST(DoAction, QuitUnknownAndMissingLabel) {
 }
 
 TEST(TryAnswer, ComparesExactlyAndRunsTheAction) {
-  ::RunState run = WithLabels({"START", "INSTALL", "LEAVE"});
+  Script script = WithLabels({"START", "INSTALL", "LEAVE"});
+  ::RunState run;
+  run.script = &script;
   Captured cap;
   run.answer = 'Y';
-  EXPECT_EQ(TryAnswer(run, "N: G LEAVE"), kAnswerNoMatch);
-  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerNoMatch);  // keys compare exactly
-  EXPECT_EQ(TryAnswer(run, "Y: G INSTALL"), kAnswerGoTo);
+  EXPECT_EQ(TryAnswer(run, "N: G LEAVE"), AnswerResult::kNoMatch);
+  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), AnswerResult::kNoMatch);  // keys compare exactly
+  EXPECT_EQ(TryAnswer(run, "Y: G INSTALL"), AnswerResult::kGoTo);
   EXPECT_EQ(run.cursor, 0);
-  EXPECT_EQ(TryAnswer(run, "Y: Q"), kAnswerStop);
-  EXPECT_EQ(TryAnswer(run, "YES: G INSTALL"), kAnswerStop);  // empty action: unknown
+  EXPECT_EQ(TryAnswer(run, "Y: Q"), AnswerResult::kStop);
+  EXPECT_EQ(TryAnswer(run, "YES: G INSTALL"), AnswerResult::kStop);  // empty action: unknown
   run.answer = 0;
-  EXPECT_EQ(TryAnswer(run, " : : "), kAnswerNoMatch);  // no key matches nothing
-  EXPECT_EQ(TryAnswer(run, "Y: Q"), kAnswerNoMatch);   // an empty register matches nothing
+  EXPECT_EQ(TryAnswer(run, " : : "), AnswerResult::kNoMatch);  // no key matches nothing
+  EXPECT_EQ(TryAnswer(run, "Y: Q"), AnswerResult::kNoMatch);   // an empty register matches nothing
   run.answer = 'y';
-  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), kAnswerGoTo);
+  EXPECT_EQ(TryAnswer(run, "y: G LEAVE"), AnswerResult::kGoTo);
   EXPECT_EQ(run.cursor, 1);
 }
 
 TEST(FindLabel, FirstRecordOfALabelAndRecordsAddedLater) {
-  ::RunState run = WithLabels({"Start", "<sep>", "twice", "TWICE", "", "a b"});
+  Script script = WithLabels({"Start", "<sep>", "twice", "TWICE", "", "a b"});
+  ::RunState run;
+  run.script = &script;
   Captured cap;
   EXPECT_EQ(FindLabel(run, "start"), 0);
   EXPECT_EQ(FindLabel(run, "Twice"), 2);  // the first of the two, ignoring case
@@ -175,9 +186,9 @@ TEST(FindLabel, FirstRecordOfALabelAndRecordsAddedLater) {
   Section late;
   late.label = "Late";
   late.kind = 'Q';
-  run.sections.push_back(late);
+  script.sections.push_back(late);
   EXPECT_EQ(FindLabel(run, "LATE"), -1);  // not yet counted in the table's records
-  run.last_section += 1;
+  script.last_section += 1;
   EXPECT_EQ(FindLabel(run, "LATE"), 6);
   EXPECT_EQ(cap.out, "No match label, ERROR in the spect file.\n");
 }

@@ -1,11 +1,10 @@
 #include "installer/engine/expand.h"
 
-#include <cctype>
-
+#include "installer/engine/text.h"
 #include "platform/console.h"
 
 unsigned char FoldName(unsigned char name) {
-  return name >= 'a' && name <= 'z' ? static_cast<unsigned char>(name - 'a' + 'A') : name;
+  return static_cast<unsigned char>(UpperChar(static_cast<char>(name)));
 }
 
 const std::string* VarValue(const RunState& run, unsigned char name) {
@@ -15,12 +14,17 @@ const std::string* VarValue(const RunState& run, unsigned char name) {
 std::string* NewVar(RunState& run, unsigned char name) {
   std::unique_ptr<std::string>& slot = run.vars[FoldName(name)];
   slot.reset();
-  if (!Allocate(run)) return nullptr;
+  Allocate(run.limits);
   slot.reset(new std::string());
   return slot.get();
 }
 
-int ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes) {
+void ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes) {
+  ExpandText(text, run.vars, run.keep_quotes != 0, notes);
+}
+
+void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes,
+                std::vector<ExpandNote>* notes) {
   auto note = [notes](ExpandNoteKind kind, std::size_t at) {
     if (notes) notes->push_back({kind, at});
   };
@@ -36,26 +40,26 @@ int ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* note
         out += '\\';
         break;
       }
-      char next = static_cast<char>(toupper(static_cast<unsigned char>(in[++i])));
+      char next = UpperChar(in[++i]);
       switch (next) {
         case 'N': out += '\n'; break;
         case 'T': out += '\t'; break;
         case 'R': out += '\r'; break;
         case '&': out += '&'; break;
         case '\\': out += '\\'; break;  // the one way to write a backslash
-        default:  // the second character is dropped
+        default:                        // the second character is dropped
           note(ExpandNoteKind::kUnknownEscape, i - 1);
           out += '\\';
           break;
       }
     } else if (c == '"') {
-      if (run.keep_quotes) out += c;
+      if (keep_quotes) out += c;
     } else if (c == '&') {
       if (i + 1 == n) {  // an ampersand that ends the text gives nothing
         note(ExpandNoteKind::kEndingAmpersand, i);
         break;
       }
-      const std::string* value = VarValue(run, static_cast<unsigned char>(in[++i]));
+      const std::string* value = vars[FoldName(static_cast<unsigned char>(in[++i]))].get();
       if (value) {
         out += *value;
       } else {
@@ -65,11 +69,9 @@ int ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* note
       out += c;
     }
   }
-  return 1;
 }
 
-int ShowStr(const RunState& run, std::string& text) {
+void ShowStr(const RunState& run, std::string& text) {
   ChrStr(run, text);
   PutText(text);
-  return 1;
 }

@@ -10,9 +10,9 @@
 
 // What an expansion meets that a script seldom means: an escape it does not
 // know (a backslash and a character other than N, T, R, an ampersand or a
-// second backslash: the pair gives one backslash), a backslash that ends the text, a reference to
-// a variable without a value (it gives nothing), an ampersand that ends the
-// text.
+// second backslash: the pair gives one backslash), a backslash that ends
+// the text, a reference to a variable without a value (it gives nothing),
+// an ampersand that ends the text.
 enum class ExpandNoteKind { kUnknownEscape, kEndingBackslash, kEmptyVariable, kEndingAmpersand };
 struct ExpandNote {
   ExpandNoteKind kind;
@@ -20,16 +20,20 @@ struct ExpandNote {
 };
 
 // Expands `text` in place: backslash escapes, variable references (an
-// ampersand and the name after it), double quotes dropped unless the
-// keep-quotes flag is on. Always returns 1. With `notes`, each of the
-// cases above is added to it, in text order.
-int ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes = nullptr);
+// ampersand and the name after it, from `vars`), double quotes dropped
+// unless `keep_quotes`. With `notes`, each of the cases above is added to
+// it, in text order.
+void ExpandText(std::string& text, const VarTable& vars, bool keep_quotes,
+                std::vector<ExpandNote>* notes = nullptr);
 
-// Expands `text` and writes it to the console as it is. Returns 1.
-int ShowStr(const RunState& run, std::string& text);
+// ExpandText with the run's variables and keep-quotes flag.
+void ChrStr(const RunState& run, std::string& text, std::vector<ExpandNote>* notes = nullptr);
+
+// Expands `text` and writes it to the console as it is.
+void ShowStr(const RunState& run, std::string& text);
 
 // Gives variable `name` a new, empty value buffer, releasing the old one.
-// Null when memory is exhausted; the slot is then empty.
+// When memory is exhausted (std::bad_alloc) the slot is left empty.
 std::string* NewVar(RunState& run, unsigned char name);
 
 // The value of variable `name`, or null when it has none.

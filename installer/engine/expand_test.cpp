@@ -4,12 +4,13 @@
 
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
 std::string Expand(const ::RunState& run, const std::string& text) {
   std::string t = text;
-  EXPECT_EQ(ChrStr(run, t), 1);
+  ChrStr(run, t);
   return t;
 }
 
@@ -99,8 +100,8 @@ TEST(NewVar, ReplacesTheOldValueAndFailsCleanly) {
   Set(run, 'B', "second");
   ASSERT_NE(VarValue(run, 'b'), nullptr);
   EXPECT_EQ(*VarValue(run, 'b'), "second");
-  run.allocations_left = 0;
-  EXPECT_EQ(NewVar(run, 'B'), nullptr);
+  run.limits.allocations_left = 0;
+  EXPECT_THROW(NewVar(run, 'B'), std::bad_alloc);
   EXPECT_EQ(VarValue(run, 'B'), nullptr);  // the slot is empty after a failure
 }
 
@@ -127,7 +128,7 @@ TEST(ChrStr, NotesTheEscapesItDoesNotKnowAndTheEmptyVariables) {
   for (const Case& c : cases) {
     std::string text = c.in;
     std::vector<ExpandNote> notes;
-    EXPECT_EQ(ChrStr(run, text, &notes), 1);
+    ChrStr(run, text, &notes);
     EXPECT_EQ(text, c.out) << c.in;
     std::string got;
     for (const ExpandNote& n : notes) {
@@ -147,7 +148,7 @@ TEST(ShowStr, WritesTheExpansionWithoutAddingALineEnd) {
   std::string out, in;
   ConsoleRedirect(&out, &in);
   std::string text = "\"Windows is in &A.\\N\"";
-  EXPECT_EQ(ShowStr(run, text), 1);
+  ShowStr(run, text);
   std::string second = "no end";
   ShowStr(run, second);
   ConsoleRedirect(nullptr, nullptr);

@@ -1,6 +1,5 @@
 #include "installer/engine/loader.h"
 
-#include "installer/engine/answer.h"
 #include "installer/engine/text.h"
 
 #include <cctype>
@@ -14,8 +13,6 @@
 #include "platform/memory.h"
 
 namespace {
-
-const char* const kKeywords[] = {"[QUESTIONS", "[DOS", "[CONFIRM", "[MERGE", "[FATALERROR"};
 
 // A script file given by its host path, read as a DOS text file is: CR LF
 // is one line feed, a Ctrl-Z ends the text, a line is cut after `limit` - 1
@@ -59,8 +56,8 @@ bool ReadHostLine(HostScript& s, std::size_t limit, std::string& line) {
 
 // The loader's reading loop, from whichever file the script came.
 template <typename ReadLine>
-int LoadLines(RunState& run, ReadLine read) {
-  int result = 1;
+LoadResult LoadLines(Script& script, RunLimits& limits, ReadLine read) {
+  LoadResult result = LoadResult::kLoaded;
   std::string line;
   int file_line = 1;
   while (read(line)) {
@@ -73,45 +70,49 @@ int LoadLines(RunState& run, ReadLine read) {
     if (line.empty()) continue;
     bool fatal = false;
     if (!IsSectionHeader(line, fatal)) {
-      if (static_cast<int>(run.lines.size()) >= kMaxLines || !Allocate(run)) {
-        result = -1;
+      if (static_cast<int>(script.lines.size()) >= kMaxLines) {
+        result = LoadResult::kTooLarge;
         break;
       }
-      run.lines.push_back(line);
-      run.file_lines.push_back(at);
-      if (!run.sections.empty()) {
-        run.sections.back().last = static_cast<int>(run.lines.size()) - 1;
+      Allocate(limits);
+      script.lines.push_back(line);
+      script.file_lines.push_back(at);
+      if (!script.sections.empty()) {
+        script.sections.back().last = static_cast<int>(script.lines.size()) - 1;
       }
       continue;
     }
-    int b = static_cast<int>(run.lines.size());
+    int b = static_cast<int>(script.lines.size());
     if (fatal) {
-      if (static_cast<int>(run.sections.size()) >= kMaxSections || !Allocate(run)) {
-        result = -1;
+      if (static_cast<int>(script.sections.size()) >= kMaxSections) {
+        result = LoadResult::kTooLarge;
         break;
       }
+      Allocate(limits);
       Section separator;
       separator.kind = 0;
       separator.first = 0;
       separator.last = 0;
-      run.sections.push_back(separator);
+      script.sections.push_back(separator);
     }
-    if (static_cast<int>(run.sections.size()) >= kMaxSections || !Allocate(run)) {
-      result = -1;
+    if (static_cast<int>(script.sections.size()) >= kMaxSections) {
+      result = LoadResult::kTooLarge;
       break;
     }
+    Allocate(limits);
     Section s;
     s.kind = static_cast<unsigned char>(line[1]);  // a header is never shorter than "[DOS"
+    s.type = KindOfLetter(s.kind);
     std::size_t colon = line.rfind(':');
     if (colon != std::string::npos) s.label = line.substr(colon + 1, kMaxLabel);
     s.first = b;
     s.last = b - 1;
     s.file_line = at;
     s.header = line;
-    run.sections.push_back(s);
+    script.sections.push_back(s);
   }
-  run.last_section = static_cast<int>(run.sections.size()) - 1;
-  IndexLabels(run);
+  script.last_section = static_cast<int>(script.sections.size()) - 1;
+  IndexLabels(script);
   return result;
 }
 
@@ -127,10 +128,10 @@ std::string ScriptPath(const std::string& directory) {
 std::string ScriptLookedFor(const std::string& directory) {
   const std::string path = ScriptPath(directory);
   std::string host;
-  const std::string where = path.find(':') == std::string::npos
-                                ? std::string(" in the current directory of drive ") +
-                                      CurrentDrive() + ":"
-                                : "";
+  const std::string where =
+      path.find(':') == std::string::npos
+          ? std::string(" in the current directory of drive ") + CurrentDrive() + ":"
+          : "";
   if (!ResolvePath(path, host)) {
     return path + where + " (its drive is not mapped, or the path leads off it)";
   }
@@ -145,27 +146,25 @@ bool IsSectionHeader(const std::string& line, bool& fatal) {
   std::size_t end = line.find(']', start);
   std::string key =
       UpperText(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-  for (const char* keyword : kKeywords) {
-    if (key == keyword) {
-      fatal = key == "[FATALERROR";
-      return true;
-    }
-  }
-  return false;
+  const SectionKind kind = KindOfKeyword(key);
+  fatal = kind == SectionKind::kFatal;
+  return kind != SectionKind::kUnknown;
 }
 
-int LoadInfo(RunState& run, const std::string& directory) {
+LoadResult LoadInfo(Script& script, const std::string& directory, RunLimits* limits) {
+  RunLimits none;
   const std::string path = ScriptPath(directory);
   PlatformFile* file = OpenFile(path, "r");
   if (!file) {
     PutText("ERROR: INSTALL.INF NOT FOUND\n");
-    return 0;
+    return LoadResult::kNotOpened;
   }
-  int result;
+  LoadResult result;
   try {
-    run.script_name = path;
-    result = LoadLines(
-        run, [file](std::string& line) { return ReadFileLine(file, kMaxScriptLine + 1, line); });
+    script.name = path;
+    result = LoadLines(script, limits ? *limits : none, [file](std::string& line) {
+      return ReadFileLine(file, kMaxScriptLine + 1, line);
+    });
   } catch (...) {
     CloseFile(file);
     throw;
@@ -174,39 +173,41 @@ int LoadInfo(RunState& run, const std::string& directory) {
   return result;
 }
 
-int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error) {
+LoadResult LoadInfoFile(Script& script, const std::string& host_path, std::string& error,
+                        RunLimits* limits) {
+  RunLimits none;
   std::error_code ec;
   if (std::filesystem::is_directory(host_path, ec)) {
     error = "'" + host_path + "' is a directory: name the script file in it";
-    return 0;
+    return LoadResult::kNotOpened;
   }
   // A pipe or a device would never end, or never start.
   if (std::filesystem::exists(host_path, ec) && !std::filesystem::is_regular_file(host_path, ec)) {
     error = "cannot read the script '" + host_path + "': it is not a plain file";
-    return 0;
+    return LoadResult::kNotOpened;
   }
-  HostScript script;
-  script.file = std::fopen(host_path.c_str(), "rb");
-  if (!script.file && errno == ENOMEM) ThrowOutOfMemory();
-  if (!script.file) {
+  HostScript host;
+  host.file = std::fopen(host_path.c_str(), "rb");
+  if (!host.file && errno == ENOMEM) ThrowOutOfMemory();
+  if (!host.file) {
     error = "cannot read the script '" + host_path + "': " + std::strerror(errno);
-    return 0;
+    return LoadResult::kNotOpened;
   }
-  int result;
+  LoadResult result;
   try {
-    run.script_name = host_path;
-    result = LoadLines(run, [&script](std::string& line) {
-      return ReadHostLine(script, kMaxScriptLine + 1, line);
+    script.name = host_path;
+    result = LoadLines(script, limits ? *limits : none, [&host](std::string& line) {
+      return ReadHostLine(host, kMaxScriptLine + 1, line);
     });
   } catch (...) {
-    std::fclose(script.file);
+    std::fclose(host.file);
     throw;
   }
-  bool failed = std::ferror(script.file) != 0;
-  std::fclose(script.file);
-  if (failed && result == 1) {
+  bool failed = std::ferror(host.file) != 0;
+  std::fclose(host.file);
+  if (failed && result == LoadResult::kLoaded) {
     error = "cannot read the script '" + host_path + "'";
-    return 0;
+    return LoadResult::kNotOpened;
   }
   return result;
 }

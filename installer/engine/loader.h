@@ -5,17 +5,25 @@
 #include <string>
 
 #include "installer/engine/run_state.h"
+#include "installer/engine/script.h"
 
-// `directory` is the program's own directory ("A:\", "C:\SETUP\"). Returns
-// 1 when the script was read to its end, 0 when it could not be opened (the
-// message has been written), -1 when memory or a table ran out (nothing
-// written).
-int LoadInfo(RunState& run, const std::string& directory);
+// What the loader reports: the script was read to its end; it could not
+// be opened; a table ran out (more lines or records than the format
+// holds), which the run takes as exhausted memory. Memory itself that runs
+// out is a std::bad_alloc.
+enum class LoadResult { kLoaded, kNotOpened, kTooLarge };
+
+// `directory` is the program's own directory ("A:\", "C:\SETUP\").
+// kNotOpened after writing the message; nothing is written otherwise.
+// Each script copy and record takes one allocation from `limits`, when
+// given.
+LoadResult LoadInfo(Script& script, const std::string& directory, RunLimits* limits = nullptr);
 
 // The same for a script named by its host path (as given on the command
-// line, not a DOS path): 0 when it cannot be read, with `error` holding a
-// one-line message that has not been written.
-int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error);
+// line, not a DOS path): kNotOpened when it cannot be read, with `error`
+// holding a one-line message that has not been written.
+LoadResult LoadInfoFile(Script& script, const std::string& host_path, std::string& error,
+                        RunLimits* limits = nullptr);
 
 // The script path that `directory` leads to.
 std::string ScriptPath(const std::string& directory);

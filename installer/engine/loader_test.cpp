@@ -4,17 +4,24 @@
 
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
 // Loads `script` as C:\install.inf; the captured console goes to `output`.
-int Load(const Scratch& s, const std::string& script, RunState& run,
-         std::string* output = nullptr) {
+LoadResult Load(const Scratch& s, const std::string& script, Script& run,
+                std::string* output = nullptr, RunLimits* limits = nullptr) {
   s.Write("install.inf", script);
   UseDrives("C=" + s.root, s.root);
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  int r = LoadInfo(run, "C:\\");
+  LoadResult r;
+  try {
+    r = LoadInfo(run, "C:\\", limits);
+  } catch (...) {
+    ConsoleRedirect(nullptr, nullptr);
+    throw;
+  }
   ConsoleRedirect(nullptr, nullptr);
   if (output) *output = out;
   return r;
@@ -25,7 +32,7 @@ struct Rec {
   int kind, first, last;
 };
 
-void ExpectSections(const RunState& run, const std::vector<Rec>& want) {
+void ExpectSections(const Script& run, const std::vector<Rec>& want) {
   ASSERT_EQ(run.sections.size(), want.size());
   EXPECT_EQ(run.last_section, static_cast<int>(want.size()) - 1);
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -78,7 +85,7 @@ TEST(LoaderHeaders, ScriptPathFollowsTheProgramDirectory) {
 
 TEST(Loader, BuildsLineAndSectionTables) {
   Scratch s;
-  ::RunState run;
+  Script run;
   ASSERT_EQ(Load(s,
                  "before the first header\r\n"
                  "[QUESTIONS]\r\n"
@@ -96,7 +103,7 @@ TEST(Loader, BuildsLineAndSectionTables) {
                  "after\r\n"
                  "[FATALERROR]\r\n",
                  run),
-            1);
+            LoadResult::kLoaded);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"before the first header", "\"Hello", "?Go Y", " ",
                                                  "\"bad", "after"}));
   ExpectSections(run, {{"", 'Q', 1, 2},
@@ -114,11 +121,12 @@ TEST(Loader, BuildsLineAndSectionTables) {
 
 TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
   Scratch s;
-  ::RunState run;
+  Script run;
   std::string longline(300, 'x');
   longline[254] = 'y';
   longline[255] = 'z';
-  ASSERT_EQ(Load(s, "[QUESTIONS]\n  Mixed Case  \n" + longline + "\nlast without end", run), 1);
+  ASSERT_EQ(Load(s, "[QUESTIONS]\n  Mixed Case  \n" + longline + "\nlast without end", run),
+            LoadResult::kLoaded);
   ASSERT_EQ(run.lines.size(), 4u);
   EXPECT_EQ(run.lines[0], "  Mixed Case  ");
   EXPECT_EQ(run.lines[1], longline.substr(0, 255));
@@ -130,23 +138,23 @@ TEST(Loader, KeepsSpacesAndCaseAndSplitsLongLines) {
 
 TEST(Loader, HeaderKindIsTheSecondCharacterAndLabelIsCut) {
   Scratch s;
-  ::RunState run;
+  Script run;
   std::string label(100, 'L');
-  ASSERT_EQ(Load(s, "]][DOS]\n[DOS]:" + label + "\n[DOS]:a:b c\n", run), 1);
+  ASSERT_EQ(Load(s, "]][DOS]\n[DOS]:" + label + "\n[DOS]:a:b c\n", run), LoadResult::kLoaded);
   ExpectSections(run, {{"", ']', 0, -1}, {label.substr(0, 79), 'D', 0, -1}, {"b c", 'D', 0, -1}});
 }
 
 TEST(Loader, CtrlZEndsTheScript) {
   Scratch s;
-  ::RunState run;
-  ASSERT_EQ(Load(s, "[QUESTIONS]\n\"one\n\x1a\"two\n", run), 1);
+  Script run;
+  ASSERT_EQ(Load(s, "[QUESTIONS]\n\"one\n\x1a\"two\n", run), LoadResult::kLoaded);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"\"one"}));
 }
 
 TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
   Scratch s;
-  ::RunState run;
-  ASSERT_EQ(Load(s, "just text\n", run), 1);
+  Script run;
+  ASSERT_EQ(Load(s, "just text\n", run), LoadResult::kLoaded);
   EXPECT_EQ(run.last_section, -1);
   EXPECT_TRUE(run.sections.empty());
 }
@@ -154,10 +162,10 @@ TEST(Loader, ScriptWithoutHeadersLoadsEmptyTable) {
 TEST(Loader, MissingScriptIsReported) {
   Scratch s;
   UseDrives("C=" + s.root, s.root);
-  ::RunState run;
+  Script run;
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  EXPECT_EQ(LoadInfo(run, "C:\\"), 0);
+  EXPECT_EQ(LoadInfo(run, "C:\\"), LoadResult::kNotOpened);
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(out, "ERROR: INSTALL.INF NOT FOUND\n");
 }
@@ -169,10 +177,11 @@ TEST(Loader, ScriptIsFoundInTheProgramDirectoryOrTheCurrentOne) {
   UseDrives("C=" + s.root, s.Path("work"));
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  ::RunState a, b, c;
-  EXPECT_EQ(LoadInfo(a, "C:\\SETUP\\"), 1);  // found whatever its case
-  EXPECT_EQ(LoadInfo(b, "C:\\SETUP"), 1);    // no final backslash: the current directory
-  EXPECT_EQ(LoadInfo(c, "/opt/kit/installer"), 1);
+  Script a, b, c;
+  EXPECT_EQ(LoadInfo(a, "C:\\SETUP\\"), LoadResult::kLoaded);  // found whatever its case
+  EXPECT_EQ(LoadInfo(b, "C:\\SETUP"),
+            LoadResult::kLoaded);  // no final backslash: the current directory
+  EXPECT_EQ(LoadInfo(c, "/opt/kit/installer"), LoadResult::kLoaded);
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(a.sections.at(0).label, "setup");
   EXPECT_EQ(b.sections.at(0).label, "current");
@@ -183,45 +192,46 @@ TEST(Loader, TooManyLinesOrRecordsIsOutOfMemory) {
   Scratch s;
   std::string lines = "[QUESTIONS]\n";
   for (int i = 0; i < kMaxLines; ++i) lines += "\"x\n";
-  ::RunState fits;
-  EXPECT_EQ(Load(s, lines, fits), 1);
-  ::RunState over;
+  Script fits;
+  EXPECT_EQ(Load(s, lines, fits), LoadResult::kLoaded);
+  Script over;
   std::string out;
-  EXPECT_EQ(Load(s, lines + "\"one more\n", over, &out), -1);
+  EXPECT_EQ(Load(s, lines + "\"one more\n", over, &out), LoadResult::kTooLarge);
   EXPECT_EQ(out, "");  // the loader itself writes nothing
 
   std::string records;
   for (int i = 0; i < kMaxSections / 2; ++i) records += "[FATALERROR]\n";  // two records each
-  ::RunState full;
-  EXPECT_EQ(Load(s, records, full), 1);
+  Script full;
+  EXPECT_EQ(Load(s, records, full), LoadResult::kLoaded);
   EXPECT_EQ(full.last_section, kMaxSections - 1);
-  ::RunState beyond;
-  EXPECT_EQ(Load(s, records + "[DOS]\n", beyond), -1);
+  Script beyond;
+  EXPECT_EQ(Load(s, records + "[DOS]\n", beyond), LoadResult::kTooLarge);
 }
 
 TEST(Loader, AllocationFailureStopsAtOnce) {
   Scratch s;
-  ::RunState run;
-  run.allocations_left = 3;
-  EXPECT_EQ(Load(s, "[DOS]\na\nb\nc\nd\n", run), -1);
+  Script run;
+  RunLimits limits;
+  limits.allocations_left = 3;
+  EXPECT_THROW(Load(s, "[DOS]\na\nb\nc\nd\n", run, nullptr, &limits), std::bad_alloc);
   EXPECT_EQ(run.lines.size(), 2u);
   EXPECT_EQ(run.sections.size(), 1u);
 }
 
 TEST(Loader, EveryLineKnowsItsFileLine) {
   Scratch s;
-  ::RunState run;
+  Script run;
   std::string longline(300, 'x');
   ASSERT_EQ(
       Load(s, "intro\r\n[QUESTIONS]:A\r\n\r\n\"one\r\n \r\n" + longline + "\r\n[DOS]\r\nlast", run),
-      1);
+      LoadResult::kLoaded);
   EXPECT_EQ(run.file_lines, (std::vector<int>{1, 4, 5, 6, 6, 8}));
   EXPECT_EQ(FileLine(run, 4), 6);  // the rest of the cut line
   EXPECT_EQ(FileLine(run, 99), 0);
   EXPECT_EQ(run.sections.at(0).file_line, 2);
   EXPECT_EQ(run.sections.at(0).header, "[QUESTIONS]:A");
   EXPECT_EQ(run.sections.at(1).file_line, 7);
-  EXPECT_EQ(run.script_name, "C:\\install.inf");
+  EXPECT_EQ(run.name, "C:\\install.inf");
 }
 
 TEST(Loader, HostFileIsReadAsTheDosFileWouldBe) {
@@ -230,24 +240,24 @@ TEST(Loader, HostFileIsReadAsTheDosFileWouldBe) {
   const std::string script =
       "[QUESTIONS]:A\r\n\"cr\rkept\r\n\r\n" + longline + "\n\"end\x1a[DOS]\r\n";
   s.Write("dir/setup.inf", script);
-  ::RunState host;
+  Script host;
   std::string error;
-  ASSERT_EQ(LoadInfoFile(host, s.Path("dir/setup.inf"), error), 1) << error;
-  ::RunState dos;
-  ASSERT_EQ(Load(s, script, dos), 1);
+  ASSERT_EQ(LoadInfoFile(host, s.Path("dir/setup.inf"), error), LoadResult::kLoaded) << error;
+  Script dos;
+  ASSERT_EQ(Load(s, script, dos), LoadResult::kLoaded);
   EXPECT_EQ(host.lines, dos.lines);
   EXPECT_EQ(host.file_lines, dos.file_lines);
   ASSERT_EQ(host.sections.size(), 1u);
-  EXPECT_EQ(host.script_name, s.Path("dir/setup.inf"));
+  EXPECT_EQ(host.name, s.Path("dir/setup.inf"));
 }
 
 TEST(Loader, HostFileThatCannotBeReadIsNamed) {
   Scratch s;
   s.MakeDirs("folder");
-  ::RunState run;
+  Script run;
   std::string error;
-  EXPECT_EQ(LoadInfoFile(run, s.Path("missing.inf"), error), 0);
+  EXPECT_EQ(LoadInfoFile(run, s.Path("missing.inf"), error), LoadResult::kNotOpened);
   EXPECT_NE(error.find("missing.inf"), std::string::npos) << error;
-  EXPECT_EQ(LoadInfoFile(run, s.Path("folder"), error), 0);
+  EXPECT_EQ(LoadInfoFile(run, s.Path("folder"), error), LoadResult::kNotOpened);
   EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
 }

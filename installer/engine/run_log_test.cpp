@@ -2,21 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/testing/scratch.h"
-
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST(RunLog, LinesAreUtf8AndOnDiskAtOnce) {
   Scratch s;
@@ -25,16 +11,18 @@ TEST(RunLog, LinesAreUtf8AndOnDiskAtOnce) {
   ASSERT_TRUE(OpenRunLog(run, s.Path("run.log"), error)) << error;
   LogLine(run, "directory \"C:\\CAF\x82\" \xDA\xC4\xBF");
   // Read while the log is still open: every line is flushed.
-  EXPECT_EQ(ReadAll(s.Path("run.log")),
+  EXPECT_EQ(ReadFile(s.Path("run.log")),
             "directory \"C:\\CAF\xC3\xA9\" \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n");
-  run.lines = {"x", "y"};
-  run.file_lines = {3, 9};
+  Script script;
+  script.lines = {"x", "y"};
+  run.script = &script;
+  script.file_lines = {3, 9};
   run.line = 1;
   LogAt(run, "key Y pressed");
   run.line = -1;
   LogAt(run, "no line");
   CloseRunLog(run);
-  const std::string all = ReadAll(s.Path("run.log"));
+  const std::string all = ReadFile(s.Path("run.log"));
   EXPECT_EQ(all.substr(all.find('\n') + 1), "line 9: key Y pressed\nno line\n");
 }
 
@@ -49,8 +37,10 @@ TEST(RunLog, WithoutALogNothingIsWritten) {
 
 TEST(RunLog, TheFirstFailureIsTheOneThatEndedTheRun) {
   RunState run;
-  run.lines = {"a", "b"};
-  run.file_lines = {4, 7};
+  Script script;
+  script.lines = {"a", "b"};
+  run.script = &script;
+  script.file_lines = {4, 7};
   run.line = 1;
   NoteFailure(run, "\n\nError in function MakeDir!!\n");
   run.line = 0;

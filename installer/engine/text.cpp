@@ -1,14 +1,5 @@
 #include "installer/engine/text.h"
 
-void UpperInPlace(std::string& text) {
-  for (char& c : text) c = UpperChar(c);
-}
-
-std::string UpperText(std::string text) {
-  UpperInPlace(text);
-  return text;
-}
-
 bool NextToken(const std::string& text, std::size_t& pos, const char* separators,
                std::string& token) {
   std::size_t start = text.find_first_not_of(separators, pos);

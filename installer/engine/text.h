@@ -1,17 +1,12 @@
-// Small text rules shared by the steps: the script's upper case (a to z
-// only, whatever the locale) and words taken the way the C library's
+// Small text rules shared by the steps: the script's upper case (the
+// program's one case folding) and words taken the way the C library's
 // strtok takes them.
 #ifndef KIT_ENGINE_TEXT_H
 #define KIT_ENGINE_TEXT_H
 
 #include <string>
 
-inline char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-void UpperInPlace(std::string& text);
-std::string UpperText(std::string text);
+#include "platform/ascii_case.h"
 
 // The next token of `text` from `pos` on: separators in front are passed
 // over, the token ends at the next separator, and that one separator is

@@ -54,13 +54,19 @@ void ChkPath(std::string& value) {
   value = result;
 }
 
-int AskPath(RunState& run, int line) {
-  run.work = LineText(run, line);
+std::size_t QuestionNameAt(const std::string& line) { return line.find_first_not_of("%:"); }
 
-  // The name is the first character that is neither '%' nor ':'.
-  std::size_t name_at = run.work.find_first_not_of("%:");
+std::size_t QuestionPromptAt(const std::string& line) {
+  std::size_t colon = line.find(':');
+  return colon != std::string::npos && colon + 2 < line.size() ? colon + 2 : line.size();
+}
+
+AskResult AskPath(RunState& run, int line) {
+  const std::string& question = LineText(run, line);
+
+  std::size_t name_at = QuestionNameAt(question);
   bool named = name_at != std::string::npos;
-  unsigned char name = named ? static_cast<unsigned char>(run.work[name_at]) : 0;
+  unsigned char name = named ? static_cast<unsigned char>(question[name_at]) : 0;
 
   // A line without a name still asks, so that the answers stay in step with
   // the questions; its answer is kept nowhere.
@@ -68,19 +74,12 @@ int AskPath(RunState& run, int line) {
   std::string* value = &unnamed;
   if (named) {
     value = NewVar(run, name);
-    if (!value) return -1;
   }
 
-  // The prompt starts two characters after the first colon; a line without
-  // one, or ending within those two characters, has an empty prompt. The
-  // new value is empty here, so a reference to it in the prompt gives
+  // The new value is empty here, so a reference to it in the prompt gives
   // nothing.
-  std::size_t colon = run.work.find(':');
-  std::size_t prompt_at = run.work.size();
-  if (colon != std::string::npos && colon + 2 < run.work.size()) prompt_at = colon + 2;
-  std::string prompt = run.work.substr(prompt_at);
+  std::string prompt = question.substr(QuestionPromptAt(question));
   ChrStr(run, prompt);
-  run.work.replace(prompt_at, std::string::npos, prompt);
   PutText(prompt);
 
   int row = 0, column = 0;
@@ -91,7 +90,7 @@ int AskPath(RunState& run, int line) {
     // nothing later takes an empty text for a directory the user gave.
     if (named) run.vars[FoldName(name)].reset();
     ShowEndOfInput(run);
-    return 0;
+    return AskResult::kInputEnded;
   }
 
   const std::string typed = *value;
@@ -100,7 +99,6 @@ int AskPath(RunState& run, int line) {
     // the script has an empty default.
     std::string fallback = LineText(run, line + 1);
     ChrStr(run, fallback);
-    run.work.replace(prompt_at, std::string::npos, fallback);
     *value = fallback.substr(0, kMaxValue);
     SetCursor(row, column);
     PutText(*value);
@@ -113,5 +111,5 @@ int AskPath(RunState& run, int line) {
   LogAt(run, "directory " + (named ? std::string(1, static_cast<char>(FoldName(name))) : "(none)") +
                  (typed.empty() ? " by default: " : " typed " + Quoted(typed) + ": ") +
                  Quoted(*value));
-  return 1;
+  return AskResult::kAnswered;
 }

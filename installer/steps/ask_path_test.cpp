@@ -7,6 +7,7 @@
 #include "installer/engine/expand.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
@@ -102,9 +103,11 @@ TEST(ChkPath, EdgeCases) {
 TEST(AskPath, TypedAnswerIsNormalisedAndNotEchoed) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%A: Where to? ", "C:\\\\DEFAULT"};
+  Script script;
+  script.lines = {"%A: Where to? ", "C:\\\\DEFAULT"};
+  run.script = &script;
   Console con("apps\\drawing.files\n");
-  EXPECT_EQ(AskPath(run, 0), 1);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "D:\\APPS\\DRAWING.FIL");
   EXPECT_EQ(con.out, "Where to? ");  // the typed text is not shown again
   EXPECT_EQ(con.in, "");
@@ -131,9 +134,11 @@ TEST(AskPath, Defaults) {
     ::RunState run;
     Set(run, 'A', "previous");
     Set(run, 'B', "E:\\OLD");
-    run.lines = {"%A: Dir? ", c.default_line};
+    Script script;
+    script.lines = {"%A: Dir? ", c.default_line};
+    run.script = &script;
     Console con("\n");
-    EXPECT_EQ(AskPath(run, 0), 1) << c.why;
+    EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered) << c.why;
     EXPECT_EQ(con.out, std::string("Dir? ") + c.echoed) << c.why;
     EXPECT_EQ(Value(run, 'A'), c.stored) << c.why;
   }
@@ -159,9 +164,11 @@ TEST(AskPath, Prompts) {
     ::RunState run;
     Set(run, 'A', "previous");
     Set(run, 'B', "E:\\OLD");
-    run.lines = {c.line, "x"};
+    Script script;
+    script.lines = {c.line, "x"};
+    run.script = &script;
     Console con("\n");
-    EXPECT_EQ(AskPath(run, 0), 1) << c.why;
+    EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered) << c.why;
     EXPECT_EQ(con.out, std::string(c.shown) + "x") << c.why;
     EXPECT_EQ(Value(run, 'A'), "X") << c.why;
   }
@@ -180,9 +187,11 @@ TEST(AskPath, VariableNames) {
   };
   for (const Case& c : cases) {
     ::RunState run;
-    run.lines = {c.line, "dflt"};
+    Script script;
+    script.lines = {c.line, "dflt"};
+    run.script = &script;
     Console con("\n");
-    EXPECT_EQ(AskPath(run, 0), 1) << c.line;
+    EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered) << c.line;
     EXPECT_EQ(Value(run, c.name), "DFLT") << c.line;
   }
 }
@@ -190,9 +199,11 @@ TEST(AskPath, VariableNames) {
 TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%:", "dflt"};
+  Script script;
+  script.lines = {"%:", "dflt"};
+  run.script = &script;
   Console con("e:\\x\n");
-  EXPECT_EQ(AskPath(run, 0), 1);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(con.in, "");  // the typed line was taken
   for (const auto& slot : run.vars) EXPECT_EQ(slot, nullptr);
 }
@@ -200,9 +211,11 @@ TEST(AskPath, LineWithoutNameStillAsksAndKeepsNothing) {
 TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%A: Dir? "};
+  Script script;
+  script.lines = {"%A: Dir? "};
+  run.script = &script;
   Console con("\n");
-  EXPECT_EQ(AskPath(run, 0), 1);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "");
   EXPECT_EQ(con.out, "Dir? ");
 }
@@ -210,21 +223,25 @@ TEST(AskPath, LastLineOfScriptHasEmptyDefault) {
 TEST(AskPath, AskingTwiceKeepsTheSecondAndReleasesTheFirst) {
   DriveD d;
   ::RunState run;
-  run.lines = {"%A: Dir? ", "x"};
+  Script script;
+  script.lines = {"%A: Dir? ", "x"};
+  run.script = &script;
   Console con("e:\\one\nf:\\two\n");
-  ASSERT_EQ(AskPath(run, 0), 1);
+  ASSERT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "E:\\ONE");
-  ASSERT_EQ(AskPath(run, 0), 1);
+  ASSERT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), "F:\\TWO");
 
   // With one buffer left the first question gets it; the second releases
   // that one before it fails, leaving the slot empty and the prompt unshown.
   ::RunState tight;
-  tight.lines = {"%A: Dir? ", "x"};
-  tight.allocations_left = 1;
+  Script tight_script;
+  tight_script.lines = {"%A: Dir? ", "x"};
+  tight.script = &tight_script;
+  tight.limits.allocations_left = 1;
   Console again("e:\\one\nf:\\two\n");
-  ASSERT_EQ(AskPath(tight, 0), 1);
-  EXPECT_EQ(AskPath(tight, 0), -1);
+  ASSERT_EQ(AskPath(tight, 0), AskResult::kAnswered);
+  EXPECT_THROW(AskPath(tight, 0), std::bad_alloc);
   EXPECT_EQ(VarValue(tight, 'A'), nullptr);
   EXPECT_EQ(again.out, "Dir? ");
   EXPECT_EQ(again.in, "f:\\two\n");  // nothing was read for the failed question
@@ -234,9 +251,11 @@ TEST(AskPath, EndOfInputLeavesTheVariableUnset) {
   DriveD d;
   ::RunState run;
   Set(run, 'A', "C:\\EARLIER");
-  run.lines = {"%A: Dir? ", "x"};
+  Script script;
+  script.lines = {"%A: Dir? ", "x"};
+  run.script = &script;
   Console con("");
-  EXPECT_EQ(AskPath(run, 0), 0);
+  EXPECT_EQ(AskPath(run, 0), AskResult::kInputEnded);
   EXPECT_EQ(con.out, "Dir? ERROR: END OF INPUT\n");
   EXPECT_EQ(VarValue(run, 'A'), nullptr);
 }
@@ -250,17 +269,21 @@ TEST(AskPath, ValueHoldsAtMost255Characters) {
   EXPECT_EQ(Normalised(typed), whole);  // normalising itself keeps it whole
 
   ::RunState run;
-  run.lines = {"%A: ", "x"};
+  Script script;
+  script.lines = {"%A: ", "x"};
+  run.script = &script;
   Console con(typed + "\n");
-  ASSERT_EQ(AskPath(run, 0), 1);
+  ASSERT_EQ(AskPath(run, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(run, 'A'), whole.substr(0, 255));
 
   // A default that expands past the limit is cut there too.
   ::RunState big;
   Set(big, 'B', std::string(200, 'b'));
-  big.lines = {"%A: ", "&B&B"};
+  Script big_script;
+  big_script.lines = {"%A: ", "&B&B"};
+  big.script = &big_script;
   Console again("\n");
-  ASSERT_EQ(AskPath(big, 0), 1);
+  ASSERT_EQ(AskPath(big, 0), AskResult::kAnswered);
   EXPECT_EQ(Value(big, 'A'), std::string(255, 'B'));
 }
 

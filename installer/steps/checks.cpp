@@ -31,20 +31,30 @@ int ChkExist(const std::string& path) {
   // An empty path names nothing, although the host would find the current
   // directory there.
   if (path.empty()) return 0;
-  return CanAccess(path, 6) ? 1 : 0;
+  return CanAccess(path, Access::kReadWrite) ? 1 : 0;
+}
+
+bool SpaceLineWords(const std::string& text, std::string& path, std::string& count) {
+  std::size_t pos = 0;
+  count.clear();
+  if (!NextToken(text, pos, " ", path)) return false;
+  if (!NextToken(text, pos, " \n", count)) count.clear();
+  return true;
+}
+
+char SpaceDrive(const std::string& path) {
+  std::size_t letter_at = path.find_first_not_of(':');
+  return letter_at == std::string::npos ? '\0' : path[letter_at];
 }
 
 int ChkSpace(const std::string& text) {
-  std::size_t pos = 0;
   std::string path, count_word;
-  if (!NextToken(text, pos, " ", path)) return 0;
-  int32_t required = NextToken(text, pos, " \n", count_word) ? ReadCount(count_word) : 0;
+  if (!SpaceLineWords(text, path, count_word)) return 0;
+  int32_t required = count_word.empty() ? 0 : ReadCount(count_word);
 
-  // The drive is the path's first character that is not a colon, not
-  // folded: a lower-case letter names no drive.
-  std::size_t letter_at = path.find_first_not_of(':');
-  if (letter_at == std::string::npos) return 0;
-  int drive = static_cast<unsigned char>(path[letter_at]) - 64;
+  const char letter = SpaceDrive(path);
+  if (letter == '\0') return 0;
+  int drive = static_cast<unsigned char>(letter) - 64;
 
   uint16_t clusters = 0, sectors = 0, bytes = 0;
   // Without figures there is no space to speak of.
@@ -53,19 +63,19 @@ int ChkSpace(const std::string& text) {
   return static_cast<int32_t>(free_bytes) >= required ? 1 : 0;
 }
 
-void CheckLine(RunState& run, const std::string& line) {
+void ChkLine(RunState& run, const std::string& line) {
   bool space_check = !line.empty() && line[0] == '@';
-  run.work = line;
+  std::string expanded = line;
   // The whole line is expanded: for '&' the marker and the character after
   // it are a variable reference; '@' is an ordinary character.
-  ChrStr(run, run.work);
+  ChrStr(run, expanded);
   int ok;
   if (space_check) {
-    ok = ChkSpace(run.work.empty() ? std::string() : run.work.substr(1));
+    ok = ChkSpace(expanded.empty() ? std::string() : expanded.substr(1));
   } else {
-    ok = ChkExist(run.work);
+    ok = ChkExist(expanded);
   }
   run.answer = ok ? 'Y' : 'N';
   LogAt(run, std::string(space_check ? "free-space check " : "existence check ") +
-                 Quoted(run.work) + ": " + (ok ? "Y" : "N"));
+                 Quoted(expanded) + ": " + (ok ? "Y" : "N"));
 }

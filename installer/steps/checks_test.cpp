@@ -59,7 +59,7 @@ TEST(ChkExist, FilesAndDirectories) {
   for (const Case& c : cases) EXPECT_EQ(ChkExist(c.path), c.result) << c.path;
 }
 
-TEST(CheckLine, ExistenceLines) {
+TEST(ChkLine, ExistenceLines) {
   Disk d;
   UseDrives("C=" + d.scratch.root, d.scratch.root);
   struct Case {
@@ -82,7 +82,7 @@ TEST(CheckLine, ExistenceLines) {
     ::RunState run;
     if (c.var_c) Set(run, 'C', c.var_c);
     run.answer = '?';
-    CheckLine(run, c.line);
+    ChkLine(run, c.line);
     EXPECT_EQ(run.answer, c.answer) << c.why;
   }
 }
@@ -156,7 +156,7 @@ TEST(ChkSpace, DrivesWithoutFiguresAnswerNo) {
   EXPECT_EQ(ChkSpace("C:\\ -5"), 1);
 }
 
-TEST(CheckLine, FreeSpaceLines) {
+TEST(ChkLine, FreeSpaceLines) {
   Scratch s;
   UseDrives("C=" + s.root + ";P=/proc", s.root);
   if (FreeBytes('P' - 64) != 0) GTEST_SKIP() << "/proc reports free space here";
@@ -178,12 +178,12 @@ TEST(CheckLine, FreeSpaceLines) {
     ::RunState run;
     if (c.var_a) Set(run, 'A', c.var_a);
     run.answer = '?';
-    CheckLine(run, c.line);
+    ChkLine(run, c.line);
     EXPECT_EQ(run.answer, c.answer) << c.why;
   }
 }
 
-TEST(CheckLine, BranchesInScripts) {
+TEST(ChkLine, BranchesInScripts) {
   Disk d;
   const std::string script =
       "[CONFIRM]\n"

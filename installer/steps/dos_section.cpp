@@ -9,10 +9,6 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 
-namespace {
-
-// The text cut at the first space that follows its first non-space
-// character. Only a space cuts; a tab stays part of the word.
 std::string FirstWord(const std::string& text) {
   std::size_t start = text.find_first_not_of(' ');
   if (start == std::string::npos) return text;
@@ -20,7 +16,19 @@ std::string FirstWord(const std::string& text) {
   return space == std::string::npos ? text : text.substr(0, space);
 }
 
-}  // namespace
+DosLineKind DosLineKindOf(const std::string& upper) {
+  const std::string word = FirstWord(upper);
+  if (word == "MD") return DosLineKind::kMd;
+  if (word == "ONERROR:") return DosLineKind::kOnError;
+  return DosLineKind::kCommand;
+}
+
+bool OnErrorAction(const std::string& upper, std::string& action) {
+  std::size_t g = upper.find('G');
+  if (g == std::string::npos) return false;
+  action = upper.substr(g);
+  return true;
+}
 
 std::string MdPath(const std::string& upper) {
   std::size_t colon = upper.find(':');
@@ -30,9 +38,9 @@ std::string MdPath(const std::string& upper) {
   return start == std::string::npos ? std::string() : upper.substr(start);
 }
 
-int MakeDir(const std::string& path) {
+bool MakeDir(const std::string& path) {
   std::size_t slash = path.find('\\');
-  if (slash == std::string::npos) return MakeDirectory(path) != kMkdirFailed ? 1 : 0;
+  if (slash == std::string::npos) return MakeFolder(path) != MkdirResult::kFailed;
   // Every prefix that ends before a backslash, then the whole path; each
   // walked on from the one before.
   PathWalk walk;
@@ -42,36 +50,36 @@ int MakeDir(const std::string& path) {
     WalkOn(walk, path.substr(from, end - from));
     from = end;
     bool bare_drive = end == 2 && path[1] == ':';
-    if (!bare_drive && MakeWalkedDirectory(walk) == kMkdirFailed) return 0;
-    if (slash == std::string::npos) return 1;
+    if (!bare_drive && MakeWalkedFolder(walk) == MkdirResult::kFailed) return false;
+    if (slash == std::string::npos) return true;
     slash = path.find('\\', slash + 1);
   }
 }
 
-int RunDosSection(RunState& run, const Section& section) {
+SectionResult RunDosSection(RunState& run, const Section& section) {
   const int end = section.last;
   for (int n = section.first; n <= end; ++n) {
     run.line = n;
     const std::string& line = LineText(run, n);
-    if (!line.empty() && line[0] == ';') continue;
-    run.work = line;
-    if (!run.work.empty() && run.work[0] == '"') {
-      ShowStr(run, run.work);
+    const LineKind kind = LineKindIn(SectionKind::kDos, line);
+    if (kind == LineKind::kComment) continue;
+    std::string command = line;
+    if (kind == LineKind::kDisplay) {
+      ShowStr(run, command);
       continue;
     }
-    ChrStr(run, run.work);
+    ChrStr(run, command);
     // The command keeps the case the script and the variables gave it.
-    if (!Allocate(run)) return kSectionNoMemory;
-    const std::string command = run.work;
-    UpperInPlace(run.work);
-    const std::string word = FirstWord(run.work);
+    Allocate(run.limits);
+    const std::string upper = UpperText(command);
+    const DosLineKind what = DosLineKindOf(upper);
 
-    if (word == "MD") {
-      const std::string path = MdPath(run.work);
+    if (what == DosLineKind::kMd) {
+      const std::string path = MdPath(upper);
       if (!MakeDir(path)) {
         ShowFailure(run, "Error in function MakeDir!!\n");
         run.failure += " (MD " + Quoted(path) + ")";
-        return kSectionStop;
+        return SectionResult::kStop;
       }
       // DOS's MD of a name that exists does not stop the run, but a file
       // of that name leaves no folder for what follows.
@@ -79,12 +87,10 @@ int RunDosSection(RunState& run, const Section& section) {
                      (IsDirectory(path) ? ": made"
                                         : ": failed: a file of that name is in the way, no "
                                           "folder made"));
-    } else if (word == "ONERROR:") {
-      // Only a go-to can be armed: the action starts at the first G. A
-      // line without one leaves the branch as it was.
-      std::size_t g = run.work.find('G');
-      if (g != std::string::npos) {
-        run.error_action = run.work.substr(g);
+    } else if (what == DosLineKind::kOnError) {
+      // Only a go-to can be armed. A line without one leaves the branch as
+      // it was.
+      if (OnErrorAction(upper, run.error_action)) {
         run.error_armed = true;
         run.error_line = n;
         LogAt(run, "ONERROR armed: " + Quoted(run.error_action));
@@ -100,10 +106,10 @@ int RunDosSection(RunState& run, const Section& section) {
         run.error_armed = false;
         run.line = run.error_line;
         LogAt(run, "the ONERROR action runs: " + Quoted(run.error_action));
-        if (!DoAction(run, run.error_action)) return kSectionStop;
-        return kSectionDone;
+        if (!DoAction(run, run.error_action)) return SectionResult::kStop;
+        return SectionResult::kDone;
       }
     }
   }
-  return kSectionDone;
+  return SectionResult::kDone;
 }

@@ -10,6 +10,7 @@
 
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 #include "platform/drives.h"
 
 namespace {
@@ -96,16 +97,26 @@ std::vector<std::string> Commands(const Scratch& s) {
 
 // Runs `lines` as the only section, a [DOS] one, with C: at the scratch
 // root, and captures the console.
-int RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& lines,
-           std::string& out) {
+SectionResult RunDos(const Scratch& s, RunState& run, const std::vector<std::string>& lines,
+                     std::string& out) {
   UseDrives("C=" + s.root, s.root);
-  run.lines = lines;
-  run.sections = {Section{"", 'D', 0, static_cast<int>(lines.size()) - 1}};
-  run.last_section = 0;
+  Script script;
+  script.lines = lines;
+  run.script = &script;
+  script.sections = {Section{"", 'D', 0, static_cast<int>(lines.size()) - 1}};
+  script.last_section = 0;
   std::string in;
   ConsoleRedirect(&out, &in);
-  int r = RunDosSection(run, run.sections[0]);
+  SectionResult r;
+  try {
+    r = RunDosSection(run, script.sections[0]);
+  } catch (...) {
+    ConsoleRedirect(nullptr, nullptr);
+    run.script = nullptr;
+    throw;
+  }
   ConsoleRedirect(nullptr, nullptr);
+  run.script = nullptr;
   return r;
 }
 
@@ -193,7 +204,7 @@ TEST(MakeDir, DeepTreesAndLinksOnTheDrive) {
   for (int i = 0; i < 1500; ++i) host += i ? "/D" : "D";
   ASSERT_EQ(MakeDir(path), 1);
   EXPECT_TRUE(s.Exists(host));
-  EXPECT_TRUE(CanAccess(path, 0));
+  EXPECT_TRUE(CanAccess(path, Access::kExists));
   EXPECT_EQ(MakeDir("C:\\LINK\\NEW\\DEEPER"), 1);
   EXPECT_TRUE(s.Exists("real/NEW/DEEPER"));
   EXPECT_EQ(MakeDir("C:\\LINK\\..\\TOP"), 1);  // ".." goes back along the path
@@ -209,7 +220,8 @@ TEST(DosSection, MdLinesInAnyCaseMakeUpperCaseTrees) {
   ::RunState run;
   SetVar(run, 'A', "c:\\Inst");
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"md c:\\\\app\\\\data", "Md &A\\\\Sub", "MD \\\\TOP"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"md c:\\\\app\\\\data", "Md &A\\\\Sub", "MD \\\\TOP"}, out),
+            SectionResult::kDone);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(s.Exists("APP/DATA"));
   EXPECT_TRUE(s.Exists("INST/SUB"));
@@ -228,7 +240,7 @@ TEST(DosSection, FailedMdPrintsItsLineAndStopsTheSection) {
       RunDos(s, run,
              {"MD C:\\\\ONE", "MD C:\\\\F.TXT\\\\SUB", "\"after", "echo after", "MD C:\\\\TWO"},
              out),
-      0);
+      SectionResult::kStop);
   EXPECT_EQ(out, "Error in function MakeDir!!\n");
   EXPECT_TRUE(s.Exists("ONE"));  // earlier levels stay
   EXPECT_FALSE(s.Exists("TWO"));
@@ -261,7 +273,7 @@ TEST(DosSection, KeywordsStandAtTheStartFollowedByASpace) {
     UseRecorder(s, env);
     ::RunState run;
     std::string out;
-    EXPECT_EQ(RunDos(s, run, {c.line}, out), 1) << c.line;
+    EXPECT_EQ(RunDos(s, run, {c.line}, out), SectionResult::kDone) << c.line;
     std::vector<std::string> expected;
     if (c.runs) expected.push_back(c.line);
     EXPECT_EQ(Commands(s), expected) << c.line;
@@ -289,7 +301,7 @@ TEST(DosSection, CommentsAndDisplayLinesNeverRun) {
                    {"; MD C:\\\\NOTME", ";ONERROR: G X", "\"MD C:\\\\SHOWN &A\\N",
                     "\"echo \"quoted\"\\N", "echo run"},
                    out),
-            1);
+            SectionResult::kDone);
   EXPECT_EQ(out, "MD C:\\SHOWN C:\\APP\necho quoted\n");
   EXPECT_EQ(Commands(s), std::vector<std::string>{"echo run"});
   EXPECT_FALSE(s.Exists("NOTME"));
@@ -310,7 +322,7 @@ TEST(DosSection, CommandTextKeepsItsCaseWithVariablesAndWithoutQuotes) {
       RunDos(s, run,
              {"lharc x /m1 \"&A\\\\*.Lzh\" &b\\\\", "Copy a\\Tb\\\\c", "&Z", "echo " + long_tail},
              out),
-      1);
+      SectionResult::kDone);
   EXPECT_EQ(Commands(s), (std::vector<std::string>{"lharc x /m1 C:\\Src \"Dir\"\\*.Lzh d:\\dest\\",
                                                    "Copy a\tb\\c", "", "echo " + long_tail}));
 }
@@ -321,7 +333,8 @@ TEST(DosSection, StatusOfACommandIsNotActedOn) {
   UseRecorder(s, env);
   ::RunState run;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"ONERROR: G NOWHERE", "exit 7", "echo next"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"ONERROR: G NOWHERE", "exit 7", "echo next"}, out),
+            SectionResult::kDone);
   EXPECT_EQ(Commands(s), (std::vector<std::string>{"exit 7", "echo next"}));
   EXPECT_TRUE(run.error_armed);  // a failing command is no failure to start
   EXPECT_EQ(out, "");
@@ -335,12 +348,12 @@ TEST(DosSection, TheArmedActionRunsOnceAndIsDisarmed) {
   run.cursor = 5;
   std::string out;
   // A go-to ending in a space names the empty label: this section's.
-  EXPECT_EQ(RunDos(s, run, {"ONERROR: G ", "lharc x", "\"not shown"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"ONERROR: G ", "lharc x", "\"not shown"}, out), SectionResult::kDone);
   EXPECT_EQ(run.cursor, -1);
   EXPECT_FALSE(run.error_armed);
   EXPECT_EQ(out, "");
   run.cursor = 5;
-  EXPECT_EQ(RunDos(s, run, {"lharc y", "\"went on"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"lharc y", "\"went on"}, out), SectionResult::kDone);
   EXPECT_EQ(run.cursor, 5);
   EXPECT_EQ(out, "went on");
 }
@@ -351,7 +364,8 @@ TEST(DosSection, NoProcessorAndNothingArmedGoesOnSilently) {
   UseNoProcessor(s, env);
   ::RunState run;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"lharc x a:\\\\app", "MD C:\\\\AFTER", "\"shown"}, out), 1);
+  EXPECT_EQ(RunDos(s, run, {"lharc x a:\\\\app", "MD C:\\\\AFTER", "\"shown"}, out),
+            SectionResult::kDone);
   EXPECT_EQ(out, "shown");
   EXPECT_TRUE(s.Exists("AFTER"));
 }
@@ -361,9 +375,9 @@ TEST(DosSection, NoMemoryForTheCommandTextStopsBeforeRunning) {
   EnvGuard env;
   UseRecorder(s, env);
   ::RunState run;
-  run.allocations_left = 1;
+  run.limits.allocations_left = 1;
   std::string out;
-  EXPECT_EQ(RunDos(s, run, {"echo one", "echo two", "MD C:\\\\NOT"}, out), kSectionNoMemory);
+  EXPECT_THROW(RunDos(s, run, {"echo one", "echo two", "MD C:\\\\NOT"}, out), std::bad_alloc);
   EXPECT_EQ(Commands(s), std::vector<std::string>{"echo one"});
   EXPECT_FALSE(s.Exists("NOT"));
   EXPECT_EQ(out, "");
@@ -436,7 +450,7 @@ TEST(DosSection, NoMemoryForACommandShowsTheMemoryScreen) {
   UseRecorder(s, env);
   ::RunState run;
   // The loader takes one allocation for the record and one per line.
-  run.allocations_left = 3;
+  run.limits.allocations_left = 3;
   ScriptResult r = RunScript(s, "[DOS]\n\"before\\N\necho one\n", "", &run);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output.substr(0, 7), "before\n");

@@ -12,6 +12,7 @@
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
 #include "installer/steps/merge_association.h"
+#include "installer/steps/merge_copy.h"
 #include "installer/steps/merge_files.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -19,8 +20,6 @@
 #include "platform/work_file.h"
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The text before the first colon (all of it without one) is `word`, in any
 // case; `rest` is then what follows the colon.
@@ -172,7 +171,7 @@ void CopyExtensions(MergeFiles& files, const std::string& association) {
   // The association text starts a line of its own.
   if (files.open_line && !Put(files, "\n")) return;
   std::string text = association;
-  for (char& c : text) c = Lower(c);
+  for (char& c : text) c = LowerChar(c);
   if (Put(files, text)) ++files.associations;
 }
 
@@ -216,7 +215,7 @@ void CopyIni(MergeFiles& files, const std::string& association) {
       for (bool& m : may_start) m = true;
     } else {
       may_start[static_cast<unsigned char>(name[0])] = true;
-      may_start[static_cast<unsigned char>(Lower(name[0]))] = true;
+      may_start[static_cast<unsigned char>(LowerChar(name[0]))] = true;
     }
   }
   may_start[static_cast<unsigned char>(']')] = true;
@@ -268,10 +267,9 @@ std::string AssociationFate(const MergeFiles& files) {
 void LogMerge(const RunState& run, const MergeFiles& files, const std::string& path,
               const std::string& association, const std::string& bak, bool backed_up) {
   if (!run.log) return;
-  LogAt(run, "merge " + Quoted(path) +
-                 ": sections erased: " + ErasedText(files.erased, files.erased_count) +
-                 "; association line " + Quoted(association) + AssociationFate(files) +
-                 "; backup " + Quoted(bak) +
+  LogAt(run, "merge " + Quoted(path) + ": sections erased: " +
+                 ErasedText(files.erased, files.erased_count) + "; association line " +
+                 Quoted(association) + AssociationFate(files) + "; backup " + Quoted(bak) +
                  (backed_up ? " made" : " not made (there was no INI file before)"));
 }
 
@@ -318,24 +316,22 @@ int MergeInfo(RunState& run, MergeFiles& files, const Section& section, int firs
   for (; n <= section.last; ++n) {
     const std::string& line = LineText(run, n);
     if (!line.empty() && line[0] == ';') continue;
-    run.work = line;
     std::string name;
-    if (!EraseLine(UpperText(run.work), name)) break;
+    if (!EraseLine(UpperText(line), name)) break;
     files.erase.push_back(name);
   }
   CopyIni(files, association);
   return n;
 }
 
-int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section) {
+void AddInfo(RunState& run, MergeFiles& files, int first, const Section& section) {
   run.keep_quotes = 1;
   bool started = false;
   for (int n = first; n <= section.last && !files.failed; ++n) {
     const std::string& line = LineText(run, n);
     if (!line.empty() && line[0] == ';') continue;
-    run.work = line;
     std::string text;
-    if (!AddLine(run.work, text)) continue;
+    if (!AddLine(line, text)) continue;
     ChrStr(run, text);
     if (text.empty()) continue;
     // The first ADD text must not run into a last INI line that has no
@@ -347,28 +343,26 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
   Put(files, "\n");
   Flush(files);
   run.keep_quotes = 0;
-  return 1;
 }
 
 namespace {
 
 // The section step.
-int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
-  run.work = SectionLine(run, section, 0);
-  ChrStr(run, run.work);
-  const std::string path = run.work;
+SectionResult MergeSection(RunState& run, const Section& section, MergeFiles& files) {
+  std::string path = SectionLine(run, section, 0);
+  ChrStr(run, path);
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
   const std::string base = BaseName(path);
   const std::string work_name = base + ".tmp";
-  if (!OpenMergeIni(run, path, work_name, files)) return kSectionStop;
+  if (!OpenMergeIni(run, path, work_name, files)) return SectionResult::kStop;
   // The work file would replace the INI file itself when line 1 names it.
   if (!SameFile(path, work_name)) files.work = CreateWorkFile(work_name);
   if (!files.work) {
     AbandonMerge(files);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
   // The copy goes to the disk while it is made; the sync below then waits
   // for its end only.
@@ -385,24 +379,26 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   if (FileFailed(files.ini)) {
     AbandonMerge(files);
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return kSectionStop;
+    return SectionResult::kStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
   if (files.failed) return RefuseMerge(run, files, work_name);
 
   bool backed_up = true;
-  if (RotateMerge(run, files, base, backed_up) != kSectionDone) return kSectionStop;
+  if (RotateMerge(run, files, base, backed_up) != SectionResult::kDone) {
+    return SectionResult::kStop;
+  }
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   LogMerge(run, files, path, association, bak, backed_up);
   RegisterMergedAssociation(run, ini, association, kVlq);
-  return kSectionDone;
+  return SectionResult::kDone;
 }
 
 }  // namespace
 
-int RunMergeSection(RunState& run, const Section& section) {
+SectionResult RunMergeSection(RunState& run, const Section& section) {
   run.line = section.first;
   // What the script showed before stays on the screen while a long copy
   // runs.
@@ -416,6 +412,6 @@ int RunMergeSection(RunState& run, const Section& section) {
     // this section made it, removed; WIN.INI is as it was or wholly new.
     UseMemoryReserve();
     AbandonMerge(files);
-    return kSectionNoMemory;
+    throw;
   }
 }

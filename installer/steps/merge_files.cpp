@@ -20,12 +20,12 @@ const int kWorkFileTries = 2000 / kLockStepMs;
 // installer may have the file open a moment to try the lock, so it is tried
 // a few times.
 bool ReplaceIni(MergeFiles& files, const std::string& tmp, const std::string& ini) {
-  if (ReplaceFile(tmp, ini)) return true;
+  if (RenameOver(tmp, ini)) return true;
   PlatformFile* locked = files.ini;
   files.ini = nullptr;
   if (locked) CloseFile(locked);
   for (int tries = 0; tries < kWorkFileTries; ++tries) {
-    if (ReplaceFile(tmp, ini)) return true;
+    if (RenameOver(tmp, ini)) return true;
     Pause(kLockStepMs);
   }
   return false;
@@ -47,10 +47,10 @@ void AbandonMerge(MergeFiles& files) {
 
 // The new text could not be put in place: the work file goes, and the run
 // stops naming the file that could not be made.
-int RefuseMerge(RunState& run, MergeFiles& files, const std::string& name) {
+SectionResult RefuseMerge(RunState& run, MergeFiles& files, const std::string& name) {
   AbandonMerge(files);
   ShowFailure(run, "ERROR: " + UpperText(name) + " NOT CREATED\n");
-  return kSectionStop;
+  return SectionResult::kStop;
 }
 
 // Opens the INI file as `files.ini` for this merge alone. Another installer
@@ -94,29 +94,30 @@ bool OpenMergeIni(RunState& run, const std::string& path, const std::string& wor
 // the work file until it has its name. A backup that cannot be made stops
 // the run with the INI file unchanged and no work file left; without an INI
 // file the new text only takes the free name.
-int RotateMerge(RunState& run, MergeFiles& files, const std::string& base, bool& backed_up) {
+SectionResult RotateMerge(RunState& run, MergeFiles& files, const std::string& base,
+                          bool& backed_up) {
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
   const std::string aside = base + ".~BK";
   backed_up = true;
-  if (!CanAccess(ini, 0)) {
+  if (!CanAccess(ini, Access::kExists)) {
     backed_up = false;
     if (!RenameFile(tmp, ini)) return RefuseMerge(run, files, ini);
-  } else if (CanAccess(bak, 0) && !CanAccess(bak, 2)) {
+  } else if (CanAccess(bak, Access::kExists) && !CanAccess(bak, Access::kWritable)) {
     return RefuseMerge(run, files, bak);  // a read-only backup is not replaced
   } else {
-    DeleteFile(aside);  // left by a run that was ended here
+    RemoveFile(aside);  // left by a run that was ended here
     if (LinkFile(ini, aside)) {
-      if (!ReplaceFile(aside, bak)) {
-        DeleteFile(aside);
+      if (!RenameOver(aside, bak)) {
+        RemoveFile(aside);
         return RefuseMerge(run, files, bak);
       }
-    } else if (!ReplaceFile(ini, bak)) {
+    } else if (!RenameOver(ini, bak)) {
       return RefuseMerge(run, files, bak);
     }
     if (!ReplaceIni(files, tmp, ini)) {
-      if (!CanAccess(ini, 0)) RenameFile(bak, ini);
+      if (!CanAccess(ini, Access::kExists)) RenameFile(bak, ini);
       return RefuseMerge(run, files, ini);
     }
   }
@@ -128,5 +129,5 @@ int RotateMerge(RunState& run, MergeFiles& files, const std::string& base, bool&
   files.work = files.ini = nullptr;
   if (work) CloseFile(work);
   if (locked) CloseFile(locked);
-  return kSectionDone;
+  return SectionResult::kDone;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "installer/engine/run_state.h"
-#include "installer/steps/merge.h"
+#include "installer/steps/merge_copy.h"
 
 // Opens the INI file `path` as `files.ini`, locked for this merge; the work
 // file `work_name` is its own. False, with the message written, when it
@@ -18,13 +18,14 @@ bool OpenMergeIni(RunState& run, const std::string& path, const std::string& wor
 // Both files closed and the work file removed; allocates nothing.
 void AbandonMerge(MergeFiles& files);
 
-// AbandonMerge, then "ERROR: NAME NOT CREATED": kSectionStop.
-int RefuseMerge(RunState& run, MergeFiles& files, const std::string& name);
+// AbandonMerge, then "ERROR: NAME NOT CREATED": kStop.
+SectionResult RefuseMerge(RunState& run, MergeFiles& files, const std::string& name);
 
 // The work file base + ".TMP", whole on the disk, becomes base + ".INI", the
 // previous INI file base + ".BAK" (`backed_up` false when there was none),
-// and both files are closed: kSectionDone, or kSectionStop with the message
+// and both files are closed: kDone, or kStop with the message
 // written.
-int RotateMerge(RunState& run, MergeFiles& files, const std::string& base, bool& backed_up);
+SectionResult RotateMerge(RunState& run, MergeFiles& files, const std::string& base,
+                          bool& backed_up);
 
 #endif

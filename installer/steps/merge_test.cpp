@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "installer/steps/ini_line.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,13 +10,13 @@ const long kPifNameOffset = 36;
 const std::size_t kPifNameSize = 63;
 
 // What the fix-up did, for the log.
-enum {
-  kPifWritten = 1,
-  kPifNoA = 0,        // variable A is not set
-  kPifNoB = -1,       // variable B is not set
-  kPifTooLong = -2,   // the program path would not fit the field
-  kPifNotOpened = -3,  // LHARC.PIF is missing or read-only
-  kPifNoProgram = -4   // there is no LHARC.EXE in B
+enum class PifResult {
+  kWritten,
+  kNoA,        // variable A is not set
+  kNoB,        // variable B is not set
+  kTooLong,    // the program path would not fit the field
+  kNotOpened,  // LHARC.PIF is missing or read-only
+  kNoProgram   // there is no LHARC.EXE in B
 };
 
 // `dir_a` holds LHARC.PIF, `dir_b` LHARC.EXE; either may be null (unset).
@@ -24,6 +24,6 @@ enum {
 // that LHARC.EXE exists. Writes nothing and reports nothing otherwise, when
 // it cannot be done, or when the name with its zero byte would not fit the
 // field.
-int PifFixUp(const std::string* dir_a, const std::string* dir_b);
+PifResult PifFixUp(const std::string* dir_a, const std::string* dir_b);
 
 #endif

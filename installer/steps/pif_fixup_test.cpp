@@ -8,6 +8,7 @@
 #include "installer/engine/run_state.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(PifFixUp, RunsAtEveryStopOfTheInstaller) {
     ::RunState run;
     run.vars['A'].reset(new std::string("C:\\WINDOWS"));
     run.vars['B'].reset(new std::string("C:\\APP"));
-    if (std::string(c.name) == "memory error") run.allocations_left = 0;
+    if (std::string(c.name) == "memory error") run.limits.allocations_left = 0;
     ScriptResult r = RunScript(s, c.script, c.input, &run);
     EXPECT_EQ(r.exit_code, 0) << c.name;
     EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.name << ": " << r.output;
@@ -207,7 +208,7 @@ TEST(PifFixUp, NotRunWhenTheScriptIsMissing) {
   run.vars['B'].reset(new std::string("C:\\APP"));
   std::string out, in;
   ConsoleRedirect(&out, &in);
-  int code = RunInstaller(run, "C:\\INSTALL.EXE");
+  int code = ExitStatus(RunInstaller(run, "C:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
   EXPECT_EQ(code, 255);
   EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF"), SamplePif());

@@ -2,6 +2,7 @@
 
 #include "installer/runner.h"
 #include "platform/console.h"
+#include "platform/console_redirect.h"
 
 ScriptResult RunScript(const Scratch& scratch, const std::string& script, const std::string& input,
                        RunState* run, const std::string& dos_drives) {
@@ -12,7 +13,7 @@ ScriptResult RunScript(const Scratch& scratch, const std::string& script, const 
   ConsoleRedirect(&result.output, &in);
   RunState local;
   RunState& r = run ? *run : local;
-  result.exit_code = RunInstaller(r, "C:\\INSTALL.EXE");
+  result.exit_code = ExitStatus(RunInstaller(r, "C:\\INSTALL.EXE"));
   ConsoleRedirect(nullptr, nullptr);
   return result;
 }

@@ -56,12 +56,14 @@ void Scratch::Write(const std::string& rel, const std::string& bytes) const {
   out << bytes;
 }
 
-std::string Scratch::Read(const std::string& rel) const {
-  std::ifstream in(Path(rel), std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string Scratch::Read(const std::string& rel) const { return ReadFile(Path(rel)); }
 
 bool Scratch::Exists(const std::string& rel) const {
   std::error_code ec;

@@ -22,6 +22,9 @@ struct Scratch {
   void MakeDirs(const std::string& rel) const;
 };
 
+// The bytes of the file at host path `path`; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Fixtures are written with line feeds; on disk a line end is CR LF.
 std::string Crlf(const std::string& text);
 
