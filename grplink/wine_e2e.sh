@@ -199,8 +199,10 @@ case_refused_item_reports_incomplete() {
 
 case_no_display_fails_with_reason() {
   install_apps
-  # The prefix's processes end, and GRPLINK starts where there is no display.
+  # The prefix's processes end (their server gone before the next start), and
+  # GRPLINK starts where there is no display.
   timeout 30 "$kit_wineserver" -k >/dev/null 2>&1
+  timeout 30 "$kit_wineserver" -w >/dev/null 2>&1
   local started status
   started=$(date +%s)
   (cd "$WINEPREFIX/drive_c" && env -u DISPLAY timeout 60 wine "$grplink" 'C:\WINDOWS' 'C:\APPS') \
