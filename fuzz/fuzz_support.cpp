@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -69,9 +70,19 @@ std::vector<std::string> EntriesBelow(const std::string& dir) {
 
 void MapDrives(const std::string& dos_drives, const std::string& cwd) {
   setenv("DOS_DRIVES", dos_drives.c_str(), 1);
+  // The drives take the current directory at start only; the fuzzer's own
+  // directory comes back at once, since its corpus and seed paths given on
+  // the command line may be relative to it.
+  std::string own = fs::current_path().string();
   if (chdir(cwd.c_str()) != 0) Finding("chdir " + cwd);
+  // The installer takes every signal that would end it; the fuzzer's own
+  // (its SIGALRM timer, SIGUSR1 to stop, the crash signals) stay its own.
+  static struct sigaction fuzzer[NSIG];
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &fuzzer[sig]);
   std::string error;
   if (!PlatformInit(error)) Finding("PlatformInit: " + error);
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &fuzzer[sig], nullptr);
+  if (chdir(own.c_str()) != 0) Finding("chdir " + own);
 }
 
 void Finding(const std::string& what) {

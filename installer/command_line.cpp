@@ -59,14 +59,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
-std::string LogConflict(const CommandLine& cl) {
+std::string LogConflict(const CommandLine& cl, const std::string& script_found) {
   if (cl.log.empty()) return std::string();
   namespace fs = std::filesystem;
   std::error_code ec;
-  bool same = false;
-  if (!cl.script.empty()) {
-    same = fs::equivalent(cl.log, cl.script, ec);
-  } else {
+  // One file under any name: a symbolic or a hard link to the script is the
+  // script.
+  const std::string& script = cl.script.empty() ? script_found : cl.script;
+  bool same = !script.empty() && fs::equivalent(cl.log, script, ec);
+  if (!same && cl.script.empty()) {
     std::string name = fs::path(cl.log).filename().string();
     for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     same = name == "install.inf";

@@ -21,9 +21,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Why the log may not be opened: it would empty the script (the file
-// SCRIPT names, or an install.inf when the script is looked for). Empty
-// when it may.
-std::string LogConflict(const CommandLine& cl);
+// SCRIPT names, or without it `script_found`, the host path of the
+// install.inf a run reads, and any install.inf). Empty when it may.
+std::string LogConflict(const CommandLine& cl, const std::string& script_found = std::string());
 
 // The usage text, ending in a line feed.
 std::string Usage();

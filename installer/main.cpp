@@ -1,5 +1,6 @@
 // installer: carries out the installation script install.inf.
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "installer/engine/run_log.h"
 #include "installer/engine/run_state.h"
 #include "installer/runner.h"
+#include "platform/drives.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,9 +22,21 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
+// Whether an option is on the command line, read without allocating: when
+// memory runs out before the command line is read, these still say how the
+// program must end.
+bool Given(int argc, char** argv, const char* option) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], option) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool check = Given(argc, argv, "--check");
+  const bool exit_code = Given(argc, argv, "--exit-code");
   try {
     const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!cl.error.empty()) return Refuse(cl.error);
@@ -55,6 +70,17 @@ int main(int argc, char** argv) {
       PlatformShutdown();
       return code;
     }
+    if (!cl.log.empty() && cl.script.empty()) {
+      // The script is found on the drives: the log may be another name of it.
+      std::string found;
+      if (ResolvePath(ScriptPath(ProgramDirectory(ProgramPath())), found)) {
+        const std::string again = LogConflict(cl, found);
+        if (!again.empty()) {
+          PlatformShutdown();
+          return Refuse(again);
+        }
+      }
+    }
     RunState run;
     if (!cl.log.empty() && !OpenRunLog(run, cl.log, error)) {
       PlatformShutdown();
@@ -76,6 +102,13 @@ int main(int argc, char** argv) {
     CloseRunLog(run);
     return code;
   } catch (const std::bad_alloc&) {
-    return StopOutOfMemory();
+    // A check that could not finish has no verdict to give.
+    if (check) {
+      UseMemoryReserve();
+      std::fputs("installer: out of memory: the check could not finish\n", stderr);
+      return 255;
+    }
+    StopOutOfMemory();
+    return exit_code ? kOutcomeFailure : 0;
   }
 }

@@ -194,6 +194,8 @@ void LogPifFixUp(const RunState& run, int result) {
 // Memory has run out: what is left to do takes the reserve.
 void OutOfMemory(RunState& run, bool& shown) {
   UseMemoryReserve();
+  // Whenever the screen comes, even after the flow's end: a failure.
+  run.outcome = kOutcomeFailure;
   if (!shown) ShowMemoryError();
   shown = true;
   try {

@@ -99,3 +99,7 @@ int HostRunCommand(const std::vector<std::string>& programs, const std::string& 
   }
   return -1;
 }
+
+// A console's Ctrl-C reaches every program of the console; the system ends
+// nothing else for the installer.
+void HostEndCommand(int) {}

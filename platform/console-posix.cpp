@@ -62,8 +62,11 @@ void LeaveRaw() {
 void RestoreTerminal() { LeaveRaw(); }
 
 void OnSignal(int sig) {
-  // Ending: the terminal is left as it was found.
+  // Ending: the terminal is left as it was found, the running command ends
+  // too, and no work file stays behind.
   if (g_raw) tcsetattr(g_raw_fd, TCSANOW, &g_raw_own);
+  HostEndCommand(sig);
+  HostRemoveWorkFile();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -97,25 +100,49 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_SANITIZED 1
+#endif
+#endif
+
+void Install(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sa.sa_flags = SA_RESTART;
+  // One handler at a time: none runs while another changes the mode.
+  sigfillset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
 void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  struct Handler {
-    int sig;
-    void (*handler)(int);
-  } const handlers[] = {{SIGINT, OnSignal},   {SIGTERM, OnSignal}, {SIGHUP, OnSignal},
-                        {SIGQUIT, OnSignal},  {SIGABRT, OnSignal}, {SIGTSTP, OnStop},
-                        {SIGCONT, OnContinue}};
-  for (const Handler& h : handlers) {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = h.handler;
-    sa.sa_flags = SA_RESTART;
-    // One handler at a time: none runs while another changes the mode.
-    sigfillset(&sa.sa_mask);
-    sigaction(h.sig, &sa, nullptr);
-  }
+  // Every signal whose default action ends the program.
+  const int ending[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2,
+                        SIGALRM, SIGPIPE,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+                        SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                        SIGSTKFLT,
+#endif
+#ifndef KIT_SANITIZED
+                        // A sanitizer reports these itself.
+                        SIGSEGV, SIGBUS,    SIGILL,  SIGFPE,  SIGTRAP, SIGSYS,
+#endif
+  };
+  for (int sig : ending) Install(sig, OnSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnSignal);
+  Install(SIGTSTP, OnStop);
+  Install(SIGCONT, OnContinue);
+  // A write past the file-size limit then fails as on a full disk, and the
+  // merge says so.
+  signal(SIGXFSZ, SIG_IGN);
   atexit(RestoreTerminal);
 }
 

@@ -263,10 +263,12 @@ const Moment kMoments[] = {
 }  // namespace
 
 // Mended: the cursor read took the terminal raw without telling the signal
-// handlers; every signal that ends the program, at every moment of a read,
-// now leaves the terminal in its own mode.
+// handlers; then USR1, USR2, ALRM, PIPE, XCPU, VTALRM and PROF, which no
+// handler took, left it raw. Every signal that ends the program, at every
+// moment of a read, now leaves the terminal in its own mode.
 TEST(TerminalSignals, EveryEndingSignalAtEveryMomentGivesTheModeBack) {
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,  SIGUSR2,
+                          SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN + 1};
   for (const Moment& m : kMoments) {
     for (int sig : kSignals) {
       SCOPED_TRACE(std::string(m.name) + " read, signal " + std::to_string(sig));

@@ -33,9 +33,11 @@ void SetMode(DWORD mode) {
 }
 
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
-// window ends the program: the console's mode goes back first.
+// window ends the program: the console's mode goes back first, and no work
+// file stays behind.
 BOOL WINAPI OnControl(DWORD) {
   RestoreMode();
+  HostRemoveWorkFile();
   return FALSE;  // the system's own handler then ends the program
 }
 

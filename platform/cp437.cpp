@@ -30,6 +30,29 @@ void AppendUtf8(std::string& out, unsigned cp) {
 
 }  // namespace
 
+unsigned char Cp437Upper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  switch (c) {
+    case 0x81: return 0x9A;  // ü Ü
+    case 0x82: return 0x90;  // é É
+    case 0x84: return 0x8E;  // ä Ä
+    case 0x86: return 0x8F;  // å Å
+    case 0x87: return 0x80;  // ç Ç
+    case 0x91: return 0x92;  // æ Æ
+    case 0x94: return 0x99;  // ö Ö
+    case 0xA4: return 0xA5;  // ñ Ñ
+    case 0xE5: return 0xE4;  // σ Σ
+    case 0xED: return 0xE8;  // φ Φ
+    default: return c;
+  }
+}
+
+std::string Cp437UpperText(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(Cp437Upper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 unsigned Cp437ToUnicode(unsigned char c) { return c < 0x80 ? c : kCp437High[c - 0x80]; }
 
 std::size_t Cp437CharAsUtf8(unsigned char c, char* out) {

@@ -12,6 +12,13 @@ unsigned Cp437ToUnicode(unsigned char c);
 // The code page 437 byte of a Unicode code point; false when it has none.
 bool UnicodeToCp437(unsigned code_point, unsigned char& c);
 
+// The upper case of a code page 437 byte: a to z, and the letters whose
+// two cases code page 437 both has (é and É, ü and Ü, σ and Σ, ...), as
+// DOS's country table and Windows fold names. Every other byte is itself.
+unsigned char Cp437Upper(unsigned char c);
+// The same for a whole text, as names are compared.
+std::string Cp437UpperText(const std::string& text);
+
 // One code page 437 byte as UTF-8 into `out` (room for 3 bytes): the count.
 std::size_t Cp437CharAsUtf8(unsigned char c, char* out);
 

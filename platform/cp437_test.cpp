@@ -35,4 +35,30 @@ TEST(Cp437, TextThatIsNotUtf8OrHasNoPcCharacterIsRefused) {
   EXPECT_FALSE(Utf16ToCp437(std::u16string(1, static_cast<char16_t>(0xD83D)), out));
 }
 
+// Names are folded with code page 437's letter pairs, as Windows folds them,
+// on both builds alike.
+TEST(Cp437, UpperCaseTakesTheLetterPairs) {
+  const unsigned char kPairs[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                     {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+                                     {0xE5, 0xE4}, {0xED, 0xE8}};
+  bool lower[256] = {};
+  for (const auto& pair : kPairs) {
+    lower[pair[0]] = true;
+    EXPECT_EQ(Cp437Upper(pair[0]), pair[1]) << int(pair[0]);
+    EXPECT_EQ(Cp437Upper(pair[1]), pair[1]) << int(pair[1]);
+  }
+  for (int c = 'a'; c <= 'z'; ++c) {
+    lower[c] = true;
+    EXPECT_EQ(Cp437Upper(static_cast<unsigned char>(c)), c - 'a' + 'A');
+  }
+  // Every other byte, accented letters without a capital among them (â, ß),
+  // stays itself.
+  for (int c = 0; c < 256; ++c) {
+    if (!lower[c]) {
+      EXPECT_EQ(Cp437Upper(static_cast<unsigned char>(c)), c) << c;
+    }
+  }
+  EXPECT_EQ(Cp437UpperText("caf\x82 \x83t\xE5"), "CAF\x90 \x83T\xE4");
+}
+
 }  // namespace

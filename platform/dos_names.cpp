@@ -13,13 +13,9 @@
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The form two names are compared in: code page 437, ASCII upper case.
-std::string Folded(std::string name) {
-  for (char& c : name) c = Upper(c);
-  return name;
-}
+// The form two names are compared in: code page 437 in upper case, with
+// its letter pairs, as Windows compares them.
+std::string Folded(const std::string& name) { return Cp437UpperText(name); }
 
 // The DOS text of a host name, or its bytes when it is not UTF-8 of code
 // page 437 characters.

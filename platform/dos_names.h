@@ -4,7 +4,8 @@
 // A DOS name is code page 437 text. A name the installer makes is that text
 // in UTF-8; an existing entry matches when its name, read back from UTF-8
 // (or taken as bytes when it is not UTF-8), equals the DOS name ignoring
-// ASCII case. An exact match wins.
+// case: a to z and code page 437's letter pairs (é É, ü Ü, ...), as
+// Windows finds it. An exact match wins.
 #ifndef KIT_PLATFORM_DOS_NAMES_H
 #define KIT_PLATFORM_DOS_NAMES_H
 

@@ -8,11 +8,18 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 
 namespace {
+
+// A call that failed for want of memory says so: it is never "not there".
+void CheckMemory() {
+  if (errno == ENOMEM) ThrowOutOfMemory();
+}
 
 // What a look of a folder's entry tells: its kind, which entry it is and
 // when it changed.
@@ -52,16 +59,14 @@ std::string HostWorkingDirectory() {
 }
 
 std::string HostRealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return std::string();
-  try {
-    std::string out(real);
-    free(real);
-    return out;
-  } catch (...) {
-    free(real);
-    throw;
+  // Into a buffer of ours: the C library then allocates nothing for a path
+  // of usual length.
+  char real[PATH_MAX];
+  if (!realpath(path.c_str(), real)) {
+    CheckMemory();
+    return std::string();
   }
+  return std::string(real);
 }
 
 std::string HostAbsolute(const std::string& base, const std::string& path) {
@@ -97,13 +102,19 @@ std::vector<std::string> HostNamesBelow(const std::string& root, const std::stri
 
 HostEntry HostLook(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return HostEntry();
+  if (stat(path.c_str(), &st) != 0) {
+    CheckMemory();
+    return HostEntry();
+  }
   return EntryOf(st, path);
 }
 
 HostEntry HostLookHere(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return HostEntry();
+  if (lstat(path.c_str(), &st) != 0) {
+    CheckMemory();
+    return HostEntry();
+  }
   return EntryOf(st, path);
 }
 
@@ -123,12 +134,14 @@ int FolderFd(HostFolder dir) { return static_cast<int>(dir); }
 
 HostFolder HostOpenFolder(const std::string& path) {
   int fd = open(path.c_str(), kFolderFlags);
+  if (fd < 0) CheckMemory();
   return fd < 0 ? kNoFolder : fd;
 }
 
 HostFolder HostOpenFolderAt(HostFolder dir, const std::string& name) {
   if (dir == kNoFolder) return kNoFolder;
   int fd = openat(FolderFd(dir), name.c_str(), kFolderFlags | O_NOFOLLOW);
+  if (fd < 0) CheckMemory();
   return fd < 0 ? kNoFolder : fd;
 }
 
@@ -141,16 +154,23 @@ HostEntry HostLookAt(HostFolder dir, const std::string& name) {
   if (dir == kNoFolder) return HostEntry();
   int r = name.empty() ? fstat(FolderFd(dir), &st)
                        : fstatat(FolderFd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  if (r != 0) CheckMemory();
   return r == 0 ? KindOf(st) : HostEntry();
 }
 
 bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names) {
   if (dir == kNoFolder) return false;
   int fd = openat(FolderFd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    CheckMemory();
+    return false;
+  }
   DIR* d = fdopendir(fd);
   if (!d) {
+    int err = errno;
     close(fd);
+    errno = err;
+    CheckMemory();
     return false;
   }
   try {
@@ -166,11 +186,13 @@ bool HostListFolderAt(HostFolder dir, std::vector<std::string>& names) {
 int HostMakeFolderAt(HostFolder dir, const std::string& name) {
   if (dir == kNoFolder) return kHostFailed;
   if (mkdirat(FolderFd(dir), name.c_str(), 0777) == 0) return kHostMade;
+  CheckMemory();
   return errno == EEXIST ? kHostExists : kHostFailed;
 }
 
 int HostMakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return kHostMade;
+  CheckMemory();
   return errno == EEXIST ? kHostExists : kHostFailed;
 }
 

@@ -7,9 +7,16 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/wide-win32.h"
 
 namespace {
+
+// A call that failed for want of memory says so: it is never "not there".
+void CheckMemory() {
+  DWORD e = GetLastError();
+  if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) ThrowOutOfMemory();
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -31,7 +38,10 @@ HostEntry Look(const std::string& path, bool follow) {
   HostEntry e;
   std::wstring w = Wide(path);
   DWORD attr = GetFileAttributesW(w.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) return e;
+  if (attr == INVALID_FILE_ATTRIBUTES) {
+    CheckMemory();
+    return e;
+  }
   e.exists = true;
   e.directory = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   e.link = !follow && (attr & FILE_ATTRIBUTE_REPARSE_POINT) != 0;

@@ -310,10 +310,10 @@ TEST(Drives, NamesAreCodePage437TextAsUtf8OnTheHost) {
   s.MakeDirs("OLD\x90");            // not UTF-8: matched by its bytes
   s.MakeDirs("\xC3\x89T\xC3\x89");  // "ÉTÉ"
   UseDrives("C=" + s.root, s.root);
-  EXPECT_EQ(MakeDirectory("C:\\CAF\x90"), kMkdirOk);  // É
-  EXPECT_TRUE(s.Exists("CAF\xC3\x89"));
+  // Case folds with code page 437's letter pairs: "CAF\x90" (É) is café.
+  EXPECT_EQ(MakeDirectory("C:\\CAF\x90"), kMkdirDenied);
+  EXPECT_FALSE(s.Exists("CAF\xC3\x89"));
   EXPECT_FALSE(s.Exists("CAF\x90"));
-  // Case folding is ASCII only: "CAF\x82" (é) is café, whatever the ASCII case.
   EXPECT_EQ(MakeDirectory("C:\\CAF\x82"), kMkdirDenied);
   EXPECT_EQ(MakeDirectory("C:\\Caf\x82\\IN"), kMkdirOk);
   EXPECT_TRUE(s.Exists("caf\xC3\xA9/IN"));

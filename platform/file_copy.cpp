@@ -136,11 +136,12 @@ std::size_t PlainLines(const char* data, std::size_t at, std::size_t end, const 
 
 }  // namespace
 
-long SkipPlainLines(PlatformFile* f, const bool wanted[256], long most, bool* ahead_ended) {
+long long SkipPlainLines(PlatformFile* f, const bool wanted[256], long long most,
+                         bool* ahead_ended) {
   if (ahead_ended) *ahead_ended = false;
   if (!f || f->at_ctrl_z || !f->text) return TellFile(f);
   if (!f->wbuf.empty()) FlushWrites(f);
-  const long start = TellFile(f);
+  const long long start = TellFile(f);
   for (;;) {
     const char* data = ReadData(f);
     std::size_t end = f->zpos != std::string::npos ? f->zpos : f->rend;
@@ -163,7 +164,7 @@ long SkipPlainLines(PlatformFile* f, const bool wanted[256], long most, bool* ah
   return TellFile(f);
 }
 
-bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to) {
+bool CopyBytes(PlatformFile* from, long long position, long long count, PlatformFile* to) {
   if (!from || !to || position < 0 || count < 0) return false;
   // Bytes still in the read-ahead are copied from there: a short run
   // costs no call to the host.
@@ -212,7 +213,7 @@ bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to) 
 
 bool TruncateFile(PlatformFile* f) {
   if (!f) return false;
-  long at = TellFile(f);
+  long long at = TellFile(f);
   if (!f->wbuf.empty() && !FlushWrites(f)) return false;
   DropReadAhead(f);
   return HostTruncate(f->handle, at);

@@ -2,10 +2,16 @@
 // writeback as fast paths.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/host.h"
+#include "platform/memory.h"
 
 HostHandle HostOpen(const std::string& path, bool read, bool write, bool create) {
   int flags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
@@ -13,6 +19,7 @@ HostHandle HostOpen(const std::string& path, bool read, bool write, bool create)
   // O_NONBLOCK: a pipe put in the file's place must not hold the open up;
   // it changes nothing for a plain file.
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == ENOMEM) ThrowOutOfMemory();
   return fd < 0 ? kNoHandle : fd;
 }
 
@@ -86,3 +93,60 @@ long HostCopyRange(HostHandle from, long long* position, HostHandle to, std::siz
     return static_cast<long>(n);
   }
 }
+
+HostHandle HostCreateNew(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOMEM) ThrowOutOfMemory();
+  return fd < 0 ? kNoHandle : fd;
+}
+
+int HostLock(HostHandle h) {
+  for (;;) {
+    if (flock(static_cast<int>(h), LOCK_EX | LOCK_NB) == 0) return 1;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? 0 : -1;
+  }
+}
+
+bool HostStillNames(HostHandle h, const std::string& path) {
+  struct stat open_one, named;
+  if (fstat(static_cast<int>(h), &open_one) != 0) return true;  // cannot tell
+  if (stat(path.c_str(), &named) != 0) return false;
+  return open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+bool HostReplacesOpenFiles() { return true; }
+
+bool HostInUse(const std::string&) { return false; }
+
+void HostSleep(int milliseconds) {
+  struct timespec t = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+namespace {
+
+// Read by signal handlers: the path is whole before `g_work_noted` says so.
+char g_work_path[4096];
+volatile sig_atomic_t g_work_noted = 0;
+
+}  // namespace
+
+void HostNoteWorkFile(const std::string& path) {
+  g_work_noted = 0;
+  // A longer path is not noted: the way out then leaves that work file.
+  if (path.size() >= sizeof g_work_path) return;
+  std::memcpy(g_work_path, path.c_str(), path.size() + 1);
+  g_work_noted = 1;
+}
+
+void HostRemoveWorkFile() {
+  if (!g_work_noted) return;
+  g_work_noted = 0;
+  int saved = errno;
+  unlink(g_work_path);
+  errno = saved;
+}
+
+void HostForgetWorkFile() { g_work_noted = 0; }

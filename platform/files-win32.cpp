@@ -3,7 +3,10 @@
 // kernel copy and early writeback are declined.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/wide-win32.h"
 
 namespace {
@@ -31,7 +34,11 @@ HostHandle HostOpen(const std::string& path, bool read, bool write, bool create)
   HANDLE h = CreateFileW(Wide(path).c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if (e == ERROR_NOT_ENOUGH_MEMORY || e == ERROR_OUTOFMEMORY) ThrowOutOfMemory();
+    return kNoHandle;
+  }
   return reinterpret_cast<HostHandle>(h);
 }
 
@@ -94,3 +101,79 @@ long long HostFileSize(HostHandle h) {
 void HostStartWriteBack(HostHandle, long long, long long) {}
 
 long HostCopyRange(HostHandle, long long*, HostHandle, std::size_t) { return -1; }
+
+HostHandle HostCreateNew(const std::string& path) {
+  // CREATE_NEW fails on any existing entry, a link included.
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+  return reinterpret_cast<HostHandle>(h);
+}
+
+int HostLock(HostHandle h) {
+  // One byte far past any data: it keeps out those who ask for the same
+  // lock and no reader of the file.
+  OVERLAPPED at = {};
+  at.Offset = 0;
+  at.OffsetHigh = 0x7FFFFFF0;
+  if (LockFileEx(H(h), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return 1;
+  }
+  DWORD e = GetLastError();
+  return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? 0 : -1;
+}
+
+bool HostStillNames(HostHandle h, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION open_one, named;
+  if (!GetFileInformationByHandle(H(h), &open_one)) return true;  // cannot tell
+  HANDLE n = CreateFileW(Wide(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (n == INVALID_HANDLE_VALUE) return false;
+  BOOL ok = GetFileInformationByHandle(n, &named);
+  CloseHandle(n);
+  if (!ok) return true;
+  return open_one.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         open_one.nFileIndexHigh == named.nFileIndexHigh &&
+         open_one.nFileIndexLow == named.nFileIndexLow;
+}
+
+void HostSleep(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+bool HostReplacesOpenFiles() { return false; }
+
+bool HostInUse(const std::string& path) {
+  // Asking to share nothing fails while any handle is open.
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+namespace {
+
+wchar_t g_work_path[32768];
+volatile LONG g_work_noted = 0;
+
+}  // namespace
+
+void HostNoteWorkFile(const std::string& path) {
+  g_work_noted = 0;
+  std::wstring w = Wide(path);
+  if (w.size() >= sizeof g_work_path / sizeof g_work_path[0]) return;
+  std::copy(w.begin(), w.end(), g_work_path);
+  g_work_path[w.size()] = L'\0';
+  g_work_noted = 1;
+}
+
+void HostRemoveWorkFile() {
+  if (!g_work_noted) return;
+  g_work_noted = 0;
+  DeleteFileW(g_work_path);
+}
+
+void HostForgetWorkFile() { g_work_noted = 0; }

@@ -237,13 +237,13 @@ bool WriteText(PlatformFile* f, const std::string& text) {
   return !f->failed;
 }
 
-long TellFile(PlatformFile* f) {
+long long TellFile(PlatformFile* f) {
   if (!f) return -1;
-  return static_cast<long>(f->offset + static_cast<long long>(f->wbuf.size()) -
+  return (f->offset + static_cast<long long>(f->wbuf.size()) -
                            static_cast<long long>(f->rend - f->rbeg));
 }
 
-bool SeekFile(PlatformFile* f, long position) {
+bool SeekFile(PlatformFile* f, long long position) {
   if (!f || position < 0) return false;
   // Back into the bytes read ahead (or on within them): nothing is read
   // again. Not past a Ctrl-Z, which is then no longer the first one ahead.

@@ -23,8 +23,9 @@ bool WriteBytes(PlatformFile* file, const void* bytes, std::size_t count);
 // the end of the file.
 bool FileFailed(PlatformFile* file);
 // Byte positions on disk, in every mode.
-long TellFile(PlatformFile* file);
-bool SeekFile(PlatformFile* file, long position);
+// Byte positions are 64-bit on every host: a file of any size.
+long long TellFile(PlatformFile* file);
+bool SeekFile(PlatformFile* file, long long position);
 // Flushes and closes; false when the flush or the close failed.
 bool CloseFile(PlatformFile* file);
 
@@ -38,13 +39,13 @@ bool CloseFile(PlatformFile* file);
 // read ahead once it has passed any, and sets it: those bytes are still
 // there for CopyBytes to take, and the next read reads more. Returns the
 // disk position reached (where it started when no line was passed).
-long SkipPlainLines(PlatformFile* file, const bool wanted[256], long most = 0,
-                    bool* ahead_ended = nullptr);
+long long SkipPlainLines(PlatformFile* file, const bool wanted[256], long long most = 0,
+                         bool* ahead_ended = nullptr);
 // Writes `count` bytes of `from`, as they lie on disk from byte `position`
 // on, to `to` at its current position, without translating them. Bytes
 // still in the read-ahead go through the write buffer, others are copied
 // by the host.
-bool CopyBytes(PlatformFile* from, long position, long count, PlatformFile* to);
+bool CopyBytes(PlatformFile* from, long long position, long long count, PlatformFile* to);
 // From now on the file's bytes are sent to the disk while it is written,
 // so that SyncFile has little left to wait for.
 void StreamFile(PlatformFile* file);

@@ -2,7 +2,8 @@
 // and handles in, small results out. Nothing here knows DOS; the host files
 // (*-posix.cpp, *-win32.cpp) never call back into the neutral files (the
 // code page 437 table of cp437.h excepted, which the Win32 files need to
-// speak to the system in UTF-16).
+// speak to the system in UTF-16, and ThrowOutOfMemory of memory.h, for a
+// call that failed for want of memory: that is never "not there").
 #ifndef KIT_PLATFORM_HOST_H
 #define KIT_PLATFORM_HOST_H
 
@@ -115,6 +116,30 @@ bool HostSync(HostHandle h);
 bool HostClose(HostHandle h);
 // Size of an open regular file; -1 when it is not one.
 long long HostFileSize(HostHandle h);
+// Makes a new file, open for writing only; fails when any entry has the
+// name already (a link there is not followed).
+HostHandle HostCreateNew(const std::string& path);
+// The advisory lock of an open file, for this process alone among those that
+// ask for it: 1 taken, 0 held by another, -1 when the host cannot lock it.
+// It ends when the handle is closed.
+int HostLock(HostHandle h);
+// False when `path` names another file than the open `h`, or nothing.
+bool HostStillNames(HostHandle h, const std::string& path);
+void HostSleep(int milliseconds);
+// True when a file may be replaced by a rename while it is open (POSIX);
+// Windows refuses while any program has it open.
+bool HostReplacesOpenFiles();
+// True when some program has the file open, where the host can tell
+// (Windows); false where it cannot.
+bool HostInUse(const std::string& path);
+
+// The work file that every way out removes: a signal's handler and the
+// memory stop path, which may allocate nothing. Noted by its host path
+// before it is made; removed (then forgotten), or forgotten once it has its
+// final name.
+void HostNoteWorkFile(const std::string& path);
+void HostRemoveWorkFile();
+void HostForgetWorkFile();
 
 // Fast paths a host may offer; each may decline, and callers then do the
 // plain work. Starts writing bytes [position, position + size) of the file
@@ -150,5 +175,8 @@ void HostTerminalSetCursor(int row, int column);
 // "/c" and `line`, and waits for it: its exit status (128 + signal when a
 // signal ended it), or -1 when none could be started.
 int HostRunCommand(const std::vector<std::string>& programs, const std::string& line);
+// From a signal's handler, as the installer ends: the running command, and
+// all it started, ended too (nothing when none runs).
+void HostEndCommand(int sig);
 
 #endif

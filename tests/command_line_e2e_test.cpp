@@ -61,6 +61,36 @@ TEST(CommandLineEndToEnd, RefusedArgumentsExitTwoAndRunNothing) {
   EXPECT_EQ(fs::file_size(s.Path("install.inf")), sizeof kMarking - 1);  // not emptied by a log
 }
 
+// Mended: a log named by a link to install.inf (the script looked for, not
+// given) emptied the script before it was read. Every other name of the
+// script is refused as its own name is.
+TEST(CommandLineEndToEnd, ALogThatIsALinkToTheScriptIsRefused) {
+  Scratch s;
+  s.Write("install.inf", kMarking);
+  fs::create_symlink("install.inf", s.Path("soft.log"));
+  fs::create_hard_link(s.Path("install.inf"), s.Path("hard.log"));
+  // Relative paths: under Wine an absolute host path is on drive Z:, where
+  // the same file is another volume's.
+  fs::create_directories(s.Path("sub"));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--log", "soft.log"},
+                                             {"--log", "hard.log"},
+                                             {"--log", "soft.log", "install.inf"},
+                                             {"--log", "sub/../hard.log", "install.inf"}}) {
+    SCOPED_TRACE(args[1] + (args.size() > 2 ? " with the script given" : ""));
+    ProcessResult r = Installer(s, args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("would overwrite the script"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::file_size(s.Path("install.inf")), sizeof kMarking - 1);
+  }
+  EXPECT_FALSE(fs::exists(s.Path("RAN")));
+  // A log of its own name still runs the script.
+  ProcessResult r = Installer(s, {"--log", "run.log"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(s.Path("RAN")));
+}
+
 TEST(CommandLineEndToEnd, ScriptPathIsTheOnlyScriptLookedFor) {
   Scratch s;
   s.Write("install.inf", kMarking);

@@ -1,8 +1,11 @@
 // [DOS] sections and the PIF fix-up through the built installer, with a
 // recording command processor as COMSPEC.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,3 +191,63 @@ TEST(DosEndToEnd, CmdRunsTheLinesAsWritten) {
 }
 
 }  // namespace
+
+// Mended: a signal sent to the installer alone ended the installer, and the
+// command it was running went on (copying after the installation had
+// ended). Now the command's process group ends with the installer, which
+// then ends as the signal asks, and whoever started the installer has the
+// terminal back; Ctrl-C at the terminal ends both, as before. The installer
+// runs from a shell on a pseudo-terminal, as a user starts it.
+TEST(DosEndToEnd, ACommandEndsWithTheInstaller) {
+  SKIP_ON_WINDOWS_BUILD("POSIX signals and process groups");
+  for (const std::string how : {"SIGTERM to the installer", "SIGHUP to the installer", "Ctrl-C"}) {
+    SCOPED_TRACE(how);
+    Scratch s;
+    s.Write("slow.sh",
+            "#!/bin/sh\n"
+            "echo $PPID > '" + s.Path("installer.pid") + "'\n"
+            "sleep 1\n"
+            "echo late > '" + s.Path("late") + "'\n");
+    chmod(s.Path("slow.sh").c_str(), 0755);
+    // The shell outlives the installer: its terminal must come back to it.
+    s.Write("start.sh", "#!/bin/sh\n'" + InstallerPath() +
+                            "'\necho \"installer ended $?\"\n"
+                            "if [ \"$(ps -o tpgid= -p $$ | tr -d ' ')\" = \"$(ps -o pgid= -p $$ | "
+                            "tr -d ' ')\" ]; then echo 'terminal back'; fi\nsleep 2\n");
+    chmod(s.Path("start.sh").c_str(), 0755);
+    s.Write("install.inf", "[DOS]\ncopy the files\n[QUESTIONS]\n\"after\\N\n");
+    PtySession p;
+    ASSERT_TRUE(StartOnPty(p, s.Path("start.sh"), s.root,
+                           {{"DOS_DRIVES", "C=" + s.root}, {"COMSPEC", s.Path("slow.sh")}}));
+    for (int i = 0; i < 500 && s.Read("installer.pid").empty(); ++i) usleep(10000);
+    int installer = std::atoi(s.Read("installer.pid").c_str());
+    ASSERT_GT(installer, 0);
+    if (how == "Ctrl-C") {
+      Send(p, "\x03");
+    } else {
+      kill(installer, how[3] == 'T' ? SIGTERM : SIGHUP);
+      int sig = how[3] == 'T' ? SIGTERM : SIGHUP;
+      EXPECT_TRUE(ReadUntil(p, "installer ended " + std::to_string(128 + sig))) << p.seen;
+      EXPECT_TRUE(ReadUntil(p, "terminal back")) << p.seen;
+    }
+    usleep(1500000);  // the command would have written by now
+    EXPECT_FALSE(s.Exists("late"));
+    EXPECT_EQ(p.seen.find("after"), std::string::npos);
+    WaitExit(p);
+  }
+}
+
+// Mended: with a host folder café, MD C:\CAFÉ\SUB made a second folder
+// CAFÉ on the POSIX build, where Windows uses the one there. Names now
+// match with code page 437's letter pairs on both builds.
+TEST(DosEndToEnd, NamesMatchWithTheLetterPairsOfCodePage437) {
+  Scratch s;
+  s.MakeDirs("caf\xC3\xA9");  // café, as the host names it
+  s.MakeDirs("\xC3\xBC" "ber");  // über
+  ProcessResult r = Install(s, "[DOS]\nMD C:\\\\CAF\x90\\\\SUB\nMD C:\\\\\x9A" "BER\\\\X\n", "", {});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(s.Exists("caf\xC3\xA9/SUB"));
+  EXPECT_TRUE(s.Exists("\xC3\xBC" "ber/X"));
+  EXPECT_FALSE(s.Exists("CAF\xC3\x89"));
+  EXPECT_FALSE(s.Exists("\xC3\x9C" "BER"));
+}

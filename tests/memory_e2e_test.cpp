@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
+#include "tests/windows_build.h"
 
 namespace fs = std::filesystem;
 
@@ -90,37 +92,44 @@ void MakeDrives(const fs::path& root) {
   std::ofstream(root / "c/APP/LHARC.EXE", std::ios::binary) << "archiver";
 }
 
-// One run with KIT_FAIL_ALLOC = `fail`; the allocator's report in `report`.
-ProcessResult RunFailing(const fs::path& root, const std::string& fail) {
+// One run with KIT_FAIL_ALLOC = `fail` (and `args`); the allocator's report
+// on standard error.
+ProcessResult RunFailing(const fs::path& root, const std::string& fail,
+                         const std::vector<std::string>& args = {}) {
   fs::remove_all(root);
   MakeDrives(root);
   const std::string a = (root / "a").string(), c = (root / "c").string();
   return RunProgram(
-      KIT_INSTALLER_FAILING_ALLOC, {}, a,
+      KIT_INSTALLER_FAILING_ALLOC, args, a,
       {{"DOS_DRIVES", "A=" + a + ";C=" + c}, {"COMSPEC", "/bin/true"}, {"KIT_FAIL_ALLOC", fail}},
       // Generous: a run may wait on the disk behind other tests' fsyncs.
       "\n\ny\n", 60);
 }
 
-// What every run must leave, whatever allocation failed. Empty when all
-// holds, else what did not.
-std::string Check(const fs::path& root, const ProcessResult& r) {
+// What every run must leave, whatever allocation failed; `exit_code` is
+// the status a memory screen gives. Empty when all holds, else what did not.
+std::string Check(const fs::path& root, const ProcessResult& r, int exit_code = 0) {
   std::string wrong;
   const fs::path win = root / "c/WINDOWS";
-  if (r.exit_code != 0) wrong += " exit code " + std::to_string(r.exit_code) + ";";
   std::size_t box = r.out.find(kMemoryBox);
-  if (box == std::string::npos || r.out.find(kMemoryBox, box + 1) != std::string::npos) {
+  // A failure the C library takes in its stride (a buffer it goes without)
+  // may leave nothing to report: then the run is whole.
+  bool absorbed = box == std::string::npos && r.out.find("Done") != std::string::npos;
+  if (r.exit_code != (absorbed ? 0 : exit_code)) {
+    wrong += " exit code " + std::to_string(r.exit_code) + ";";
+  }
+  if (!absorbed &&
+      (box == std::string::npos || r.out.find(kMemoryBox, box + 1) != std::string::npos)) {
     wrong += " not one memory screen;";
   }
   if (fs::exists(win / "WIN.tmp")) wrong += " WIN.tmp left;";
   const std::string ini = ReadAll(win / "WIN.INI"), bak = ReadAll(win / "WIN.BAK");
   if (ini == kMerged) {
     if (bak != kIni) wrong += " merged, but WIN.BAK is not the old WIN.INI;";
-  } else if (ini != kIni) {
+  } else if (ini != kIni || absorbed) {
     wrong += " WIN.INI neither untouched nor merged;";
-  } else if (bak != kOldBackup && bak != kIni && fs::exists(win / "WIN.BAK")) {
-    // The old backup goes just before the new one is made: between the
-    // two it may be missing, never wrong.
+  } else if (bak != kOldBackup && bak != kIni) {
+    // The old backup stays until the new one replaces it.
     wrong += " WIN.BAK damaged;";
   }
   // Once B is answered (its default shown), the stop path patches the PIF.
@@ -134,9 +143,14 @@ std::string Check(const fs::path& root, const ProcessResult& r) {
 
 // Mended: running out of memory ended in std::terminate, without the memory
 // screen, leaking files and leaving WIN.tmp; the stop path aborted, leaving
-// LHARC.PIF unpatched. Now every allocation point, failing once or from then
-// on, ends in the memory screen and the whole stop path, with exit code 0
-// (and, under the sanitizer build, no leak).
+// LHARC.PIF unpatched. Then the C library's own allocations (realpath,
+// opendir), which failed as "not there": WIN.tmp left, LHARC.PIF not
+// patched, wrong branches taken. And --exit-code gave 0 for a memory screen
+// that came after the flow's end. Now every allocation point of the malloc
+// family (of operator new only where a sanitizer brings its own malloc),
+// failing once or from then on, ends in the memory screen and the whole stop
+// path, with exit code 0, or 2 with --exit-code (and, under the sanitizer
+// build, no leak). Every point is run: a run takes milliseconds.
 TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
   Scratch s;
   const fs::path base = s.root;
@@ -148,7 +162,8 @@ TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
   ASSERT_EQ(sscanf(full.err.c_str(), "kit-fail-alloc: %lu", &total), 1) << full.err;
   ASSERT_GT(total, 100u);
 
-  // Every N, in both modes, on a few workers.
+  // Every N, in both modes, on a few workers; every other N with
+  // --exit-code.
   std::vector<std::string> points;
   for (unsigned long n = 1; n <= total; ++n) {
     points.push_back(std::to_string(n));
@@ -161,10 +176,15 @@ TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
     workers.emplace_back([&, w] {
       const fs::path root = base / ("w" + std::to_string(w));
       for (std::size_t i; (i = next++) < points.size();) {
-        ProcessResult r = RunFailing(root, points[i]);
-        std::string wrong = Check(root, r);
+        bool exit_code = (i / 2) % 2 == 1;
+        ProcessResult r =
+            RunFailing(root, points[i], exit_code ? std::vector<std::string>{"--exit-code"}
+                                                  : std::vector<std::string>{});
+        std::string wrong = Check(root, r, exit_code ? 2 : 0);
         if (r.err.find("failed") == std::string::npos) wrong += " allocation not reached;";
-        if (!wrong.empty()) failures[i] = "N=" + points[i] + ":" + wrong;
+        if (!wrong.empty()) {
+          failures[i] = "N=" + points[i] + (exit_code ? " --exit-code" : "") + ":" + wrong;
+        }
       }
     });
   }
@@ -178,4 +198,82 @@ TEST(OutOfMemory, EveryAllocationOnceAndFromThenOn) {
   RecordProperty("allocation_points", static_cast<int>(total));
 }
 
+// Mended: --check on a script with an error showed the memory screen and
+// exited 0 when memory ran out. A check that cannot finish says so on
+// standard error and exits 255, never 0, at every allocation point.
+TEST(OutOfMemory, ACheckThatCannotFinishNeverExitsZero) {
+  Scratch s;
+  const fs::path root = s.root;
+  auto check = [&](const std::string& fail) {
+    fs::remove_all(root / "x");
+    fs::create_directories(root / "x");
+    std::ofstream(root / "x/install.inf", std::ios::binary) << kScript << "[BOGUS]\nx\n";
+    return RunProgram(KIT_INSTALLER_FAILING_ALLOC, {"--check", (root / "x/install.inf").string()},
+                      (root / "x").string(), {{"KIT_FAIL_ALLOC", fail}}, "");
+  };
+  ProcessResult full = check("0");
+  ASSERT_EQ(full.exit_code, 1) << full.out << full.err;
+  unsigned long total = 0;
+  ASSERT_EQ(sscanf(full.err.c_str(), "kit-fail-alloc: %lu", &total), 1) << full.err;
+  int failed = 0;
+  for (unsigned long n = 1; n <= total; ++n) {
+    for (const std::string& fail : {std::to_string(n), std::to_string(n) + "+"}) {
+      ProcessResult r = check(fail);
+      bool no_memory = r.err.find("out of memory: the check could not finish") != std::string::npos;
+      if (r.exit_code != (no_memory ? 255 : 1) || r.out.find(kMemoryBox) != std::string::npos) {
+        if (++failed <= 20) ADD_FAILURE() << "N=" << fail << ": exit " << r.exit_code << r.err;
+      }
+    }
+  }
+  EXPECT_EQ(failed, 0) << "of " << 2 * total << " runs";
+}
+
+// Mended: under an address-space limit just above what the program needs to
+// load, the first bad_alloc could not be thrown and the program aborted
+// ("terminate called without an active exception"). Every limit in 4 KB
+// steps across the start-up range (from the least the dynamic loader needs
+// to the least a whole run needs) now gives the loader's own refusal, the
+// memory screen with the whole stop path, or the whole run.
+TEST(OutOfMemory, EveryAddressSpaceLimitAcrossStartUp) {
+  SKIP_ON_WINDOWS_BUILD("an address-space limit of a Linux process");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs its shadow memory beyond any such limit";
+#endif
+  Scratch s;
+  const fs::path root = fs::path(s.root) / "run";
+  auto run = [&](long kb) {
+    fs::remove_all(root);
+    MakeDrives(root);
+    const std::string a = (root / "a").string(), c = (root / "c").string();
+    return RunHere("/bin/sh", {"-c", "ulimit -v " + std::to_string(kb) + " && exec \"$0\"",
+                               KIT_INSTALLER},
+                   a, {{"DOS_DRIVES", "A=" + a + ";C=" + c}, {"COMSPEC", "/bin/true"}}, "\n\ny\n",
+                   60);
+  };
+  auto loads = [&](long kb) { return run(kb).exit_code != 127; };
+  auto whole = [&](long kb) { return run(kb).out.find("Done") != std::string::npos; };
+  // The least limit at which `holds` holds, between `lo` (not) and `hi`.
+  auto least = [](long lo, long hi, const std::function<bool(long)>& holds) {
+    while (hi - lo > 4) {
+      long mid = (lo + hi) / 2 / 4 * 4;
+      (holds(mid) ? hi : lo) = mid;
+    }
+    return hi;
+  };
+  const long kMost = 1 << 20;  // 1 GB: plenty for a whole run
+  ASSERT_TRUE(whole(kMost));
+  long loaded = least(0, kMost, loads);
+  long done = least(loaded, kMost, whole);
+  std::printf("start-up range: %ld KB (loaded) to %ld KB (a whole run)\n", loaded, done);
+  int failed = 0, screens = 0;
+  for (long kb = loaded - 64; kb <= done + 64; kb += 4) {
+    ProcessResult r = run(kb);
+    if (r.exit_code == 127) continue;  // the dynamic loader's refusal
+    std::string wrong = Check(root, r);
+    if (r.out.find(kMemoryBox) != std::string::npos) ++screens;
+    if (!wrong.empty() && ++failed <= 20) ADD_FAILURE() << kb << " KB:" << wrong << r.err;
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_GT(screens, 0);
+}
 }  // namespace

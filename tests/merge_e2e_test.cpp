@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +20,8 @@
 #include "platform/testing/scratch.h"
 #include "tests/e2e_support.h"
 #include "tests/windows_build.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -231,3 +236,150 @@ TEST(MergeEndToEnd, KilledAtRandomMomentsLeavesIniWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each run asks for a name and merges its own association and section.
+const char kNamedMerge[] =
+    "[QUESTIONS]\n%A: Name? \nC:\\\\X\n"
+    "[MERGE]\nC:\\\\WIN.INI\nvlq=&A.exe ^.vlq\\N\nADD:[&A]\\N\nADD:by=&A\\N\n";
+
+}  // namespace
+
+// Mended: two installers merging one WIN.INI at once shared one work file:
+// mixed files (one run's association with the other's section), and a
+// WIN.BAK equal to the new WIN.INI with the original text gone. Now the
+// second waits for the first and merges what it left: WIN.INI is the two
+// merges one after the other, WIN.BAK the text between them.
+TEST(MergeEndToEnd, TwoInstallersMergingOneIniNeitherMixNorLose) {
+  Scratch s;
+  s.Write("install.inf", kNamedMerge);
+  const std::map<std::string, std::string> env = {{"DOS_DRIVES", "C=" + s.root}};
+  const std::string base = kWinIni;
+  const std::string inputs[2] = {"c:\\one\n", "c:\\two\n"};
+  // The texts of the merges one after the other, in either order.
+  auto merged_after = [&](const std::string& before, const std::string& input) {
+    s.Write("WIN.INI", before);
+    ProcessResult r = RunProgram(InstallerPath(), {}, s.root, env, input);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return s.Read("WIN.INI");
+  };
+  const std::string one = merged_after(base, inputs[0]), two = merged_after(base, inputs[1]);
+  const std::string one_two = merged_after(one, inputs[1]), two_one = merged_after(two, inputs[0]);
+  ASSERT_NE(one_two, two_one);
+
+  // On the Windows build both runs share one prefix, as two programs on
+  // one machine do.
+  WineRun wine;
+  if (OnWindowsBuild()) {
+    ASSERT_TRUE(BeginWineRun(wine, InstallerPath(), s.root, env));
+  }
+  int mixed = 0, lost = 0, waited = 0;
+  const int kPairs = 12;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    s.Write("WIN.INI", base);
+    std::remove(s.Path("WIN.BAK").c_str());
+    ProcessResult r[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) {
+      runs[i] = std::thread([&, i] {
+        r[i] = OnWindowsBuild() ? RunHere("wine", {wine.program}, wine.cwd, wine.env, inputs[i])
+                                : RunProgram(InstallerPath(), {}, s.root, env, inputs[i]);
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    const std::string ini = s.Read("WIN.INI"), bak = s.Read("WIN.BAK");
+    bool failed[2];
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(r[i].exit_code, 0) << r[i].err;
+      failed[i] = r[i].out.find("ERROR") != std::string::npos;
+      if (failed[i]) {
+        ++waited;
+        EXPECT_NE(r[i].out.find("WIN.INI IN USE BY ANOTHER PROGRAM"), std::string::npos)
+            << r[i].out;
+      }
+    }
+    bool whole = false;
+    if (!failed[0] && !failed[1]) {
+      whole = (ini == one_two && bak == one) || (ini == two_one && bak == two);
+    } else if (failed[0] != failed[1]) {
+      whole = ini == (failed[0] ? two : one) && bak == base;
+    }
+    if (!whole) {
+      bool known = ini == one_two || ini == two_one || ini == one || ini == two;
+      ++(known ? lost : mixed);
+      ADD_FAILURE() << "pair " << pair << ": WIN.INI " << (known ? "whole" : "mixed")
+                    << ", WIN.BAK of " << bak.size() << " bytes\n"
+                    << r[0].out << "\n"
+                    << r[1].out;
+    }
+    EXPECT_FALSE(s.Exists("WIN.tmp"));
+  }
+  if (OnWindowsBuild()) EndWineRun(wine);
+  std::printf("%d pairs: %d mixed, %d with an original lost, %d waits given up\n", kPairs, mixed,
+              lost, waited);
+}
+
+// Mended: a file-size limit met during the merge killed the installer by
+// SIGXFSZ: no message, no PIF fix-up, WIN.tmp left. A write past the limit
+// now fails as on a full disk.
+TEST(MergeEndToEnd, AFileSizeLimitIsAFullDisk) {
+  SKIP_ON_WINDOWS_BUILD("a file-size limit of a POSIX process");
+  Scratch s;
+  std::string ini = "[windows]\r\n";
+  while (ini.size() < 200000) ini += "key" + std::to_string(ini.size()) + "=value\r\n";
+  s.Write("WINDOWS/WIN.INI", ini);
+  std::string pif(545, '\x7f');
+  s.Write("WINDOWS/LHARC.PIF", pif);
+  s.Write("APP/LHARC.EXE", "archiver");
+  s.Write("install.inf",
+          "[QUESTIONS]\n%A: Windows? \nC:\\\\WINDOWS\n%B: Programs? \nC:\\\\APP\n"
+          "[MERGE]\n&A\\\\WIN.INI\nvlq=x\\N\nADD:z=1\\N\n");
+  // 100 blocks of 512 bytes: the work file passes the limit part way.
+  ProcessResult r = RunHere("/bin/sh", {"-c", "ulimit -f 100 && exec \"$0\"", InstallerPath()},
+                            s.root, {{"DOS_DRIVES", "C=" + s.root}}, "\n\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("ERROR: C:\\WINDOWS\\WIN.TMP NOT CREATED\n"), std::string::npos) << r.out;
+  EXPECT_EQ(s.Read("WINDOWS/WIN.INI"), ini);
+  EXPECT_FALSE(s.Exists("WINDOWS/WIN.tmp"));
+  EXPECT_FALSE(s.Exists("WINDOWS/WIN.BAK"));
+  EXPECT_EQ(s.Read("WINDOWS/LHARC.PIF").substr(36, 17), std::string("C:\\APP\\LHARC.EXE") + '\0');
+}
+
+// Mended: installer.exe held file positions in 32 bits and stopped with
+// "WIN.TMP NOT CREATED" on a WIN.INI over 2 GiB. A sparse one of just over
+// 2 GiB is merged whole on both builds.
+TEST(MergeEndToEnd, AWinIniOverTwoGigabytes) {
+  Scratch s;
+  const long long kHole = (1LL << 31) + (1 << 16);
+  const std::string head = "[windows]\r\nload=\r\n";
+  const std::string tail = "\r\n[Extensions]\r\nvlq=old.exe ^.vlq\r\n\r\n[intl]\r\niCountry=1\r\n";
+  {
+    std::ofstream out(s.Path("WIN.INI"), std::ios::binary);
+    out << head;
+    out.seekp(kHole);
+    out << tail;
+  }
+  s.Write("install.inf", "[MERGE]\nC:\\\\WIN.INI\nvlq=new.exe ^.vlq\\N\nADD:[Tamber]\\N\n");
+  ProcessResult r = RunProgram(InstallerPath(), {}, s.root, {{"DOS_DRIVES", "C=" + s.root}}, "",
+                               600);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  const long long size = static_cast<long long>(kHole + tail.size());
+  EXPECT_EQ(static_cast<long long>(fs::file_size(s.Path("WIN.BAK"))), size);
+  const std::string end = "\r\n[Extensions]\r\nvlq=new.exe ^.vlq\r\n[intl]\r\niCountry=1\r\n"
+                          "[Tamber]\r\n\r\n";
+  ASSERT_EQ(static_cast<long long>(fs::file_size(s.Path("WIN.INI"))),
+            size - static_cast<long long>(tail.size() + head.size()) +
+                static_cast<long long>(end.size() + head.size()));
+  std::ifstream in(s.Path("WIN.INI"), std::ios::binary);
+  std::string start(head.size(), '\0'), last(end.size(), '\0');
+  in.read(&start[0], static_cast<std::streamsize>(start.size()));
+  in.seekg(-static_cast<std::streamoff>(end.size()), std::ios::end);
+  in.read(&last[0], static_cast<std::streamsize>(last.size()));
+  EXPECT_EQ(start, head);
+  EXPECT_EQ(last, end);
+  // Over 2 GiB of disk each: not kept past the case.
+  fs::remove(s.Path("WIN.INI"));
+  fs::remove(s.Path("WIN.BAK"));
+}

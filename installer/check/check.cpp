@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "installer/check/rules.h"
 #include "installer/engine/answer.h"

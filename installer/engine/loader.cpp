@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ int LoadInfoFile(RunState& run, const std::string& host_path, std::string& error
   }
   HostScript script;
   script.file = std::fopen(host_path.c_str(), "rb");
+  if (!script.file && errno == ENOMEM) ThrowOutOfMemory();
   if (!script.file) {
     error = "cannot read the script '" + host_path + "': " + std::strerror(errno);
     return 0;

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/memory.h"
 
 bool OpenRunLog(RunState& run, const std::string& path, std::string& error) {
   run.log = std::fopen(path.c_str(), "w");
+  if (!run.log && errno == ENOMEM) ThrowOutOfMemory();
   if (!run.log) {
     error = "cannot write the log '" + path + "': " + std::strerror(errno);
     return false;

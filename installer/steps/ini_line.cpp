@@ -74,7 +74,7 @@ void LookAt(IniLine& line, LongLook& look, const std::string& piece) {
 bool ReadIniLine(PlatformFile* ini, IniLine& line) {
   line.before = TellFile(ini);
   if (!ReadFileLine(ini, kHeadLimit, line.head)) return false;
-  line.size = static_cast<long>(line.head.size());
+  line.size = static_cast<long long>(line.head.size());
   line.ends = line.head.back() == '\n';
   bool more = !line.ends && line.head.size() + 1 == kHeadLimit;
   line.whole = !more;
@@ -88,7 +88,7 @@ bool ReadIniLine(PlatformFile* ini, IniLine& line) {
     std::string rest;
     while (more && ReadFileLine(ini, kHeadLimit, rest)) {
       LookAt(line, look, rest);
-      line.size += static_cast<long>(rest.size());
+      line.size += static_cast<long long>(rest.size());
       line.ends = rest.back() == '\n';
       more = !line.ends && rest.size() + 1 == kHeadLimit;
     }

@@ -19,8 +19,8 @@ inline constexpr std::size_t kKeep = 256;
 // the copy's tests look at.
 struct IniLine {
   std::string head;            // as ReadFileLine gives it, at most kHeadLimit - 1 characters
-  long before = 0, after = 0;  // where it lies on the disk
-  long size = 0;               // its length as read, the line feed included
+  long long before = 0, after = 0;  // where it lies on the disk
+  long long size = 0;               // its length as read, the line feed included
   bool ends = false;           // it has a line feed
   bool whole = true;           // the head is the whole line
   // A longer line's parts that the tests look at:

@@ -12,9 +12,11 @@
 #include "installer/engine/text.h"
 #include "installer/steps/ini_line.h"
 #include "installer/steps/merge_association.h"
+#include "installer/steps/merge_files.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
+#include "platform/work_file.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ const std::string& SectionLine(const RunState& run, const Section& section, int 
 const std::size_t kBatch = 1 << 16;
 // Plain runs are handed on at most this long, so that the copy, and the
 // disk writes behind it, go on while the rest of the file is read.
-const long kRunChunk = 1 << 20;
+const long long kRunChunk = 1 << 20;
 
 bool Flush(MergeFiles& files);
 
@@ -115,7 +117,7 @@ bool Put(MergeFiles& files, const std::string& text) {
 // Most lines are on disk exactly as they are to be written (they end in
 // CR LF, or have no line end); runs of those are copied as bytes, which
 // spares translating every line twice.
-bool PassBytes(MergeFiles& files, long before, long after) {
+bool PassBytes(MergeFiles& files, long long before, long long after) {
   if (files.failed) return false;
   if (!files.out.empty() && !Flush(files)) return false;
   if (files.run_end != before || files.run_end == files.run_begin) {
@@ -133,7 +135,7 @@ bool PassLine(MergeFiles& files, const IniLine& line) {
     files.open_line = !line.ends;
     return true;
   }
-  if (line.size == static_cast<long>(line.head.size())) return PutLine(files, line.head);
+  if (line.size == static_cast<long long>(line.head.size())) return PutLine(files, line.head);
   // Only a bare line feed makes a line differ from its bytes on the disk:
   // a long one goes out as those bytes, then CR LF.
   return PassBytes(files, line.before, line.after - 1) && Put(files, "\n");
@@ -226,11 +228,11 @@ void CopyIni(MergeFiles& files, const std::string& association) {
   std::string key;
   IniLine line;
   for (;;) {
-    long before = TellFile(files.ini);
+    long long before = TellFile(files.ini);
     // Settings that cannot matter are passed over in bulk and copied as
     // they are.
     bool ahead_ended = false;
-    long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk, &ahead_ended);
+    long long plain_end = SkipPlainLines(files.ini, may_start, kRunChunk, &ahead_ended);
     if (plain_end > before && !PassBytes(files, before, plain_end)) return;
     // Before more is read, what waits is written from the read-ahead: the
     // host then reads each byte once.
@@ -251,25 +253,6 @@ void CopyIni(MergeFiles& files, const std::string& association) {
     if (!PassLine(files, line)) return;
     if (KeyIs(line, kExtensions)) CopyExtensions(files, association);
   }
-}
-
-// Leaves the files as they were before the section: the work file removed
-// (none when `work_name` is empty).
-void Abandon(MergeFiles& files, const std::string& work_name) {
-  PlatformFile* work = files.work;
-  PlatformFile* ini = files.ini;
-  files.work = files.ini = nullptr;
-  if (work) CloseFile(work);
-  if (ini) CloseFile(ini);
-  if (!work_name.empty()) DeleteFile(work_name);
-}
-
-// The new text could not be put in place: the work file goes, and the run
-// stops naming the file that could not be made.
-int Refuse(RunState& run, const std::string& work_name, const std::string& name) {
-  DeleteFile(work_name);
-  ShowFailure(run, "ERROR: " + UpperText(name) + " NOT CREATED\n");
-  return kSectionStop;
 }
 
 // Whether the association text went into the file, and why not: a fresh
@@ -369,33 +352,21 @@ int AddInfo(RunState& run, MergeFiles& files, int first, const Section& section)
 
 namespace {
 
-// The section step; `made` is set once the work file `work_name` is made.
-int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::string& work_name,
-                 bool& made) {
+// The section step.
+int MergeSection(RunState& run, const Section& section, MergeFiles& files) {
   run.work = SectionLine(run, section, 0);
   ChrStr(run, run.work);
   const std::string path = run.work;
   std::string association = SectionLine(run, section, 1);
   ChrStr(run, association);
 
-  files.ini = OpenFile(path, "r+");
-  if (!files.ini) {
-    ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
-    return kSectionStop;
-  }
   const std::string base = BaseName(path);
-  work_name = base + ".tmp";
-  // "w" would empty the INI file itself when line 1 names the work file.
-  if (!SameFile(path, work_name)) {
-    // From here on a work file of that name is this section's, even when
-    // running out of memory keeps OpenFile from handing it over.
-    made = true;
-    files.work = OpenFile(work_name, "w");
-  }
+  const std::string work_name = base + ".tmp";
+  if (!OpenMergeIni(run, path, work_name, files)) return kSectionStop;
+  // The work file would replace the INI file itself when line 1 names it.
+  if (!SameFile(path, work_name)) files.work = CreateWorkFile(work_name);
   if (!files.work) {
-    PlatformFile* ini = files.ini;
-    files.ini = nullptr;
-    CloseFile(ini);
+    AbandonMerge(files);
     ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
     return kSectionStop;
   }
@@ -412,50 +383,18 @@ int MergeSection(RunState& run, const Section& section, MergeFiles& files, std::
   // A read error is not the end of the INI file: a short copy must not
   // replace it.
   if (FileFailed(files.ini)) {
-    Abandon(files, work_name);
+    AbandonMerge(files);
     ShowFailure(run, "ERROR: " + UpperText(path) + " NOT FOUND\n");
     return kSectionStop;
   }
   if (!files.failed && !TruncateFile(files.work)) files.failed = true;
   if (!files.failed && !SyncFile(files.work)) files.failed = true;
-  if (files.failed) {
-    Abandon(files, work_name);
-    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
-  }
-  bool closed = CloseFile(files.work);
-  files.work = nullptr;
-  CloseFile(files.ini);
-  files.ini = nullptr;
-  if (!closed) {
-    DeleteFile(work_name);
-    ShowFailure(run, "ERROR: " + UpperText(work_name) + " NOT CREATED\n");
-    return kSectionStop;
-  }
+  if (files.failed) return RefuseMerge(run, files, work_name);
 
-  // The rotation never leaves a moment without base name + ".INI": the
-  // previous file gets its second name first, then the new one replaces it
-  // in one step (a host without second names renames it away instead). A
-  // backup that cannot be made stops the run with the INI file unchanged
-  // and no work file left; without an INI file the new text only takes the
-  // free name.
+  bool backed_up = true;
+  if (RotateMerge(run, files, base, backed_up) != kSectionDone) return kSectionStop;
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
-  const std::string tmp = base + ".TMP";
-  if (CanAccess(bak, 0)) DeleteFile(bak);
-  bool backed_up = true;
-  if (!CanAccess(ini, 0)) {
-    backed_up = false;
-    if (!RenameFile(tmp, ini)) return Refuse(run, tmp, ini);
-  } else if (LinkFile(ini, bak)) {
-    if (!ReplaceFile(tmp, ini)) return Refuse(run, tmp, ini);
-  } else if (!RenameFile(ini, bak)) {
-    return Refuse(run, tmp, bak);
-  } else if (!RenameFile(tmp, ini)) {
-    RenameFile(bak, ini);
-    return Refuse(run, tmp, ini);
-  }
-  SyncFolder(ini);
   LogMerge(run, files, path, association, bak, backed_up);
   RegisterMergedAssociation(run, ini, association, kVlq);
   return kSectionDone;
@@ -470,15 +409,13 @@ int RunMergeSection(RunState& run, const Section& section) {
   FlushConsole();
   MergeFiles files;
   files.record = run.log != nullptr;
-  std::string work_name;
-  bool made = false;
   try {
-    return MergeSection(run, section, files, work_name, made);
+    return MergeSection(run, section, files);
   } catch (const std::bad_alloc&) {
     // Out of memory part way: both files closed, and the work file, when
     // this section made it, removed; WIN.INI is as it was or wholly new.
     UseMemoryReserve();
-    Abandon(files, made ? work_name : std::string());
+    AbandonMerge(files);
     return kSectionNoMemory;
   }
 }

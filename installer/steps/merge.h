@@ -34,7 +34,7 @@ struct MergeFiles {
   std::string out;                  // bytes for the work file not yet handed to it
   // INI bytes [run_begin, run_end) that go to the work file as they are,
   // after `out` (only one of the two waits at a time).
-  long run_begin = 0, run_end = 0;
+  long long run_begin = 0, run_end = 0;
   bool failed = false;     // a write to the work file went wrong
   bool open_line = false;  // the last byte written is not a line end
   int associations = 0;    // [EXTENSIONS] sections the association text went into, for the log

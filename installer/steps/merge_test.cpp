@@ -423,22 +423,42 @@ TEST(MergeFailures, EmptySectionIsNotFound) {
 }
 
 TEST(MergeFailures, WorkFileNotCreated) {
-  const char* const kinds[] = {"read-only file", "folder"};
+  Scratch s;
+  s.Write("win.ini", Crlf("[a]\n"));
+  s.Write("WIN.BAK", "older backup");
+  s.MakeDirs("win.tmp");
+  ScriptResult r = RunScript(s, MergeScript({R"(C:\\win.ini)", kEmpty}));
+  EXPECT_EQ(r.output, "ERROR: C:\\WIN.TMP NOT CREATED\n");
+  EXPECT_EQ(s.Read("win.ini"), Crlf("[a]\n"));
+  EXPECT_EQ(s.Read("WIN.BAK"), "older backup");
+}
+
+// Mended: a work file left at its name was written through: a link there
+// made its target the new text and WIN.INI a link to it. What is left there
+// (a read-only file, a link to another file of the drive) is removed first,
+// and the work file is made new.
+TEST(MergeFiles, AWorkFileLeftOverIsNeverWrittenThrough) {
+  const char* const kinds[] = {"read-only file", "link"};
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
     Scratch s;
-    s.Write("win.ini", Crlf("[a]\n"));
-    s.Write("WIN.BAK", "older backup");
+    s.Write("WIN.INI", Crlf("[a]\n"));
+    s.Write("OTHER.TXT", "another file");
     if (kind == kinds[0]) {
-      s.Write("win.tmp", "left over");
-      chmod(s.Path("win.tmp").c_str(), 0444);
+      s.Write("WIN.tmp", "left over");
+      chmod(s.Path("WIN.tmp").c_str(), 0444);
     } else {
-      s.MakeDirs("win.tmp");
+      ASSERT_EQ(symlink("OTHER.TXT", s.Path("WIN.tmp").c_str()), 0);
     }
-    ScriptResult r = RunScript(s, MergeScript({R"(C:\\win.ini)", kEmpty}));
-    EXPECT_EQ(r.output, "ERROR: C:\\WIN.TMP NOT CREATED\n");
-    EXPECT_EQ(s.Read("win.ini"), Crlf("[a]\n"));
-    EXPECT_EQ(s.Read("WIN.BAK"), "older backup");
+    ScriptResult r = RunScript(s, MergeScript({R"(C:\\WIN.INI)", kEmpty, "ADD:k=v"}));
+    EXPECT_EQ(r.output, "\fafter");
+    EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\nk=v\n"));
+    EXPECT_EQ(s.Read("WIN.BAK"), Crlf("[a]\n"));
+    EXPECT_EQ(s.Read("OTHER.TXT"), "another file");
+    struct stat st;
+    ASSERT_EQ(lstat(s.Path("WIN.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_FALSE(s.Exists("WIN.tmp"));
   }
 }
 
@@ -501,8 +521,10 @@ TEST(MergeFailures, FullDiskLeavesIniAndBackupAsTheyWere) {
 }
 
 // Mended: the rotation never takes the INI file's name away, not even for
-// a moment: the folder's events show no deletion of WIN.INI and no rename
-// away from it, only the new file renamed onto it.
+// a moment, nor the previous backup's before the new one is there: the
+// folder's events show no deletion and no rename away from WIN.INI or
+// WIN.BAK, only a second name of the old file renamed onto WIN.BAK and the
+// new file renamed onto WIN.INI.
 TEST(MergeFiles, RotationNeverRemovesTheIniName) {
   Scratch s;
   s.Write("WIN.INI", Crlf("[a]\n"));
@@ -525,7 +547,8 @@ TEST(MergeFiles, RotationNeverRemovesTheIniName) {
     }
   }
   close(fd);
-  EXPECT_EQ(events, (std::vector<std::string>{"delete WIN.BAK", "from WIN.tmp", "to WIN.INI"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"from WIN.~BK", "to WIN.BAK", "from WIN.tmp",
+                                               "to WIN.INI"}));
   EXPECT_EQ(s.Read("WIN.INI"), Crlf("[a]\nk=v\n"));
   EXPECT_EQ(s.Read("WIN.BAK"), Crlf("[a]\n"));
 }

@@ -1,8 +1,11 @@
 // The installer's allocator for the memory tests: as allocator.cpp, but the
 // heap refuses the N-th allocation, once (KIT_FAIL_ALLOC=N) or from then on
-// (KIT_FAIL_ALLOC=N+), as a machine that runs out of memory would. At the
-// end it writes to standard error how many allocations there were and
-// whether the N-th came, so a sweep knows when it has passed the last one.
+// (KIT_FAIL_ALLOC=N+), as a machine that runs out of memory would. The
+// allocations counted are those of the whole malloc family where the
+// allocator replaces it (the C library's own among them), else operator
+// new's. At the end it writes to standard error how many allocations there
+// were, whether the N-th came, and which kind was counted, so a sweep knows
+// when it has passed the last one.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +16,12 @@
 
 namespace {
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+const char kCounted[] = "malloc family";
+#else
+const char kCounted[] = "operator new";
+#endif
+
 unsigned long g_count = 0;
 unsigned long g_fail_at = 0;  // 0: never
 bool g_from_then_on = false;
@@ -21,8 +30,8 @@ bool g_reached = false;
 
 void Report() {
   char text[128];
-  int n = std::snprintf(text, sizeof text, "kit-fail-alloc: %lu allocations, %s\n", g_count,
-                        g_reached ? "failed" : "not reached");
+  int n = std::snprintf(text, sizeof text, "kit-fail-alloc: %lu allocations, %s, %s\n", g_count,
+                        g_reached ? "failed" : "not reached", kCounted);
   if (n > 0 && write(2, text, static_cast<std::size_t>(n)) < 0) return;
 }
 
@@ -41,8 +50,6 @@ bool HeapRefuses() {
   if (g_count == g_fail_at) g_reached = true;
   return g_count == g_fail_at || g_from_then_on;
 }
-
-void* HeapAllocate(std::size_t size) { return HeapRefuses() ? nullptr : std::malloc(size); }
 
 }  // namespace
 
