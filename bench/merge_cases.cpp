@@ -62,7 +62,7 @@ void MergeCase(bool bare_lf) {
   for (double mb : {5.0, 50.0, 500.0}) {
     mb *= g_scale;
     MakeIni(ini, mb * 1e6, bare_lf);
-    std::vector<double> merge, cp, cp_sync, ratio, cpu_ratio;
+    std::vector<double> merge, cp, cp_sync, ratio, cpu_ratio, cpu_sync_ratio;
     Row row;
     row.size = MegabytesLabel(mb);
     for (int i = 0; i < g_rounds; ++i) {
@@ -77,6 +77,8 @@ void MergeCase(bool bare_lf) {
       Run s = Spawn({"sync", copy}, folder);
       cp_sync.push_back(c.seconds + s.seconds);
       ratio.push_back(m.seconds / (c.seconds + s.seconds));
+      // sync makes the copy's disk writes, as the merge makes its own.
+      cpu_sync_ratio.push_back(m.cpu / std::max(c.cpu + s.cpu, 1e-6));
       unlink(copy.c_str());
       sync();
       Run c2 = Spawn({"cp", ini, copy}, folder);
@@ -91,6 +93,8 @@ void MergeCase(bool bare_lf) {
            Median(ratio), *std::max_element(ratio.begin(), ratio.end()));
     printf("  %s: merge CPU / cp CPU (user + system) per round, median %.2f\n", row.size.c_str(),
            Median(cpu_ratio));
+    printf("  %s: merge CPU / (cp + sync) CPU per round, median %.2f\n", row.size.c_str(),
+           Median(cpu_sync_ratio));
   }
   PrintTable(bare_lf ? "[MERGE], every second line ending in a bare line feed"
                      : "[MERGE] of WIN.INI (five sections erased, two ADD lines)",

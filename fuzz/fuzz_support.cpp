@@ -89,3 +89,24 @@ void Finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());
   __builtin_trap();  // not a signal the installer handles itself
 }
+
+RunInput LayOutRun(const uint8_t* data, std::size_t size) {
+  static bool started = [] {
+    setenv("COMSPEC", "/nonexistent/command-processor", 1);
+    setenv("PATH", "/nonexistent", 1);
+    return true;
+  }();
+  (void)started;
+  RunInput in;
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t zero = input.find('\0');
+  in.script = input.substr(0, zero);
+  in.answers = zero == std::string::npos ? std::string() : input.substr(zero + 1);
+  in.a = FreshFolder("a");
+  in.c = FreshFolder("c");
+  FreshFolder("c/WINDOWS");
+  WriteHostFile(in.a + "/install.inf", in.script);
+  WriteHostFile(in.c + "/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n\r\n[Extensions]\r\nvlq=x\r\n");
+  MapDrives("A=" + in.a + ";C=" + in.c, in.a);
+  return in;
+}

@@ -16,23 +16,9 @@
 #include "platform/console_redirect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static bool started = [] {
-    // Command lines start nothing: no command processor can be found.
-    setenv("COMSPEC", "/nonexistent/command-processor", 1);
-    setenv("PATH", "/nonexistent", 1);
-    return true;
-  }();
-  (void)started;
-  std::string input(reinterpret_cast<const char*>(data), size);
-  std::size_t zero = input.find('\0');
-  std::string script = input.substr(0, zero);
-  std::string answers = zero == std::string::npos ? std::string() : input.substr(zero + 1);
-
-  std::string a = FreshFolder("a"), c = FreshFolder("c");
-  FreshFolder("c/WINDOWS");
-  WriteHostFile(a + "/install.inf", script);
-  WriteHostFile(c + "/WINDOWS/WIN.INI", "[windows]\r\nload=\r\n\r\n[Extensions]\r\nvlq=x\r\n");
-  MapDrives("A=" + a + ";C=" + c, a);
+  RunInput in = LayOutRun(data, size);
+  const std::string& c = in.c;
+  std::string& answers = in.answers;
 
   std::string out;
   ConsoleRedirect(&out, &answers);

@@ -20,14 +20,7 @@
 #include <new>
 
 #include "platform/memory.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KIT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KIT_SANITIZED 1
-#endif
-#endif
+#include "platform/sanitized.h"
 
 #if defined(__GLIBC__) && !defined(KIT_SANITIZED)
 #define KIT_OWN_MALLOC 1

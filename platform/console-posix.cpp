@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/sanitized.h"
 
 namespace {
 
@@ -99,14 +100,6 @@ void OnContinue(int) {
   if (g_raw) tcsetattr(g_raw_fd, TCSANOW, &g_raw_mode);
   errno = saved_errno;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KIT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KIT_SANITIZED 1
-#endif
-#endif
 
 void Install(int sig, void (*handler)(int)) {
   struct sigaction sa;

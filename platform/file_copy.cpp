@@ -61,55 +61,56 @@ bool FewMarks(const bool wanted[256], unsigned char marks[4], int& count) {
   return true;
 }
 
-// PlainLinesOneByOne 64 bytes at a time: the line feeds, carriage returns
-// and marks of a block are found together, so a block of plain lines costs
-// a few steps instead of a call for each line (measured about twice as
-// fast as one memchr a line).
-__attribute__((target("avx2"))) std::size_t PlainLinesWide(const char* data, std::size_t at,
-                                                           std::size_t end,
-                                                           const bool wanted[256], bool& cut) {
-  unsigned char marks[4];
-  int count = 0;
-  if (!FewMarks(wanted, marks, count)) return PlainLinesOneByOne(data, at, end, wanted, cut);
-  const __m256i lf_byte = _mm256_set1_epi8('\n'), cr_byte = _mm256_set1_epi8('\r');
-  const __m256i m0 = _mm256_set1_epi8(static_cast<char>(marks[0]));
-  const __m256i m1 = _mm256_set1_epi8(static_cast<char>(marks[1]));
-  const __m256i m2 = _mm256_set1_epi8(static_cast<char>(marks[2]));
-  const __m256i m3 = _mm256_set1_epi8(static_cast<char>(marks[3]));
-// The 64 bits of two 32-byte masks; the mask of the marks in a vector.
-#define KIT_BITS(lo, hi)                                                          \
-  (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lo))) |        \
-   static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32)
-#define KIT_MARKED(v)                                                                  \
-  _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, m0), _mm256_cmpeq_epi8(v, m1)), \
-                  _mm256_or_si256(_mm256_cmpeq_epi8(v, m2), _mm256_cmpeq_epi8(v, m3)))
-  std::size_t line = at;     // the start of the line being passed
-  uint64_t starts_next = 1;  // the block's first byte starts a line
-  uint64_t cr_before = 0;    // the byte before the block is a CR (never before `at`)
-  for (std::size_t p = at; p + 64 <= end; p += 64) {
-    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
-    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + 32));
-    uint64_t lf = KIT_BITS(_mm256_cmpeq_epi8(lo, lf_byte), _mm256_cmpeq_epi8(hi, lf_byte));
-    uint64_t cr = KIT_BITS(_mm256_cmpeq_epi8(lo, cr_byte), _mm256_cmpeq_epi8(hi, cr_byte));
-    uint64_t starts = (lf << 1) | starts_next;
-    // A line feed without a CR before it, or a line that starts marked.
-    uint64_t hit = lf & ~((cr << 1) | cr_before);
-    if (count > 0) hit |= KIT_BITS(KIT_MARKED(lo), KIT_MARKED(hi)) & starts;
-    if (hit) {
-      // The line that needs a look starts at the last line start up to
-      // the first hit.
-      unsigned i = static_cast<unsigned>(__builtin_ctzll(hit));
-      uint64_t upto = starts & (i == 63 ? ~uint64_t{0} : (uint64_t{2} << i) - 1);
-      return upto ? p + 63 - static_cast<unsigned>(__builtin_clzll(upto)) : line;
-    }
-    if (lf) line = p + 64 - static_cast<unsigned>(__builtin_clzll(lf));
-    starts_next = lf >> 63;
-    cr_before = cr >> 63;
+// Bytes of the line feeds, carriage returns and marks, 32 at a time: `v`
+// holds the bytes, `prev` the byte before each.
+template <int kMarks>
+__attribute__((target("avx2"), always_inline)) inline __m256i NeedLook(__m256i v, __m256i prev,
+                                                                      const __m256i marks[4]) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  // A line feed without a CR before it.
+  __m256i hit = _mm256_andnot_si256(_mm256_cmpeq_epi8(prev, cr), _mm256_cmpeq_epi8(v, lf));
+  if (kMarks > 0) {
+    __m256i marked = _mm256_cmpeq_epi8(v, marks[0]);
+    for (int i = 1; i < kMarks; ++i) marked = _mm256_or_si256(marked, _mm256_cmpeq_epi8(v, marks[i]));
+    // A marked byte that starts a line.
+    hit = _mm256_or_si256(hit, _mm256_and_si256(marked, _mm256_cmpeq_epi8(prev, lf)));
   }
-  return PlainLinesOneByOne(data, line, end, wanted, cut);
+  return hit;
 }
-#undef KIT_BITS
-#undef KIT_MARKED
+
+// PlainLinesOneByOne 64 bytes at a time, from `at` > 0 just behind a line
+// feed: each byte is compared with the one before it, so a block of plain
+// lines costs one test, however many lines it holds, and only a block that
+// holds a hit is looked at byte by byte.
+template <int kMarks>
+__attribute__((target("avx2"))) std::size_t PlainLinesWide(const char* data, std::size_t at,
+                                                           std::size_t end, const bool wanted[256],
+                                                           const unsigned char mark[4], bool& cut) {
+  __m256i marks[4];
+  for (int i = 0; i < 4; ++i) marks[i] = _mm256_set1_epi8(static_cast<char>(mark[i]));
+  std::size_t p = at;
+  bool hit = false;
+  for (; p + 64 <= end; p += 64) {
+    const char* b = data + p;
+    __m256i lo = NeedLook<kMarks>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b - 1)),
+                                  marks);
+    __m256i hi = NeedLook<kMarks>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32)),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 31)),
+                                  marks);
+    if (_mm256_testz_si256(_mm256_or_si256(lo, hi), _mm256_or_si256(lo, hi))) continue;
+    uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(lo))) |
+                    static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+    p += static_cast<unsigned>(__builtin_ctzll(bits));
+    hit = true;
+    break;
+  }
+  // The line that holds `p` (the hit, or the first byte not yet passed)
+  // starts behind the last line feed before it.
+  std::size_t line = p;
+  while (line > at && data[line - 1] != '\n') --line;
+  return hit ? line : PlainLinesOneByOne(data, line, end, wanted, cut);
+}
 #endif
 
 std::size_t PlainLines(const char* data, std::size_t at, std::size_t end, const bool wanted[256],
@@ -117,12 +118,17 @@ std::size_t PlainLines(const char* data, std::size_t at, std::size_t end, const 
 #ifdef KIT_WIDE_SCAN
   static const bool wide = __builtin_cpu_supports("avx2");
   if (wide) {
-    // The first lines one by one: where lines that need a look come close
-    // together, setting up the wide scan would not pay.
-    for (int i = 0; i < 4; ++i) {
-      if (!PlainLine(data, at, end, wanted, cut)) return at;
+    // The first line one by one: the wide scan needs the byte before it.
+    if (!PlainLine(data, at, end, wanted, cut)) return at;
+    unsigned char marks[4];
+    int count = 0;
+    if (FewMarks(wanted, marks, count)) switch (count) {
+      case 0: return PlainLinesWide<0>(data, at, end, wanted, marks, cut);
+      case 1: return PlainLinesWide<1>(data, at, end, wanted, marks, cut);
+      case 2: return PlainLinesWide<2>(data, at, end, wanted, marks, cut);
+      case 3: return PlainLinesWide<3>(data, at, end, wanted, marks, cut);
+      default: return PlainLinesWide<4>(data, at, end, wanted, marks, cut);
     }
-    return PlainLinesWide(data, at, end, wanted, cut);
   }
 #endif
   return PlainLinesOneByOne(data, at, end, wanted, cut);

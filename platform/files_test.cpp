@@ -3,6 +3,8 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,14 +276,15 @@ TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
   EXPECT_EQ(s.Read("TO.INI"), want);
 }
 
-// Lines of every length, then one that needs a look, at every place in a
-// block of 64 bytes: passing stops right at its start.
+// Lines of every length, then one that may need a look, at every place in
+// a block of 64 bytes: passing stops right at the start of the first line
+// that needs one.
 TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
   const char* const odd[] = {"[h]\r\n", "]x\r\n", "bare\n", "\n", "cr\rx\n", "\n\r\n"};
   Scratch s;
   UseDrives("C=" + s.root, s.root);
-  // A few first bytes that need a look, and many.
-  for (const char* marks : {"[]", "[]abcdef"})
+  // No first byte that needs a look, one to four, and many.
+  for (const char* marks : {"", "[", "[]", "[]a", "[]ab", "[]abcdef"})
   for (int shift = 0; shift < 70; ++shift) {
     bool wanted[256] = {};
     for (const char* m = marks; *m; ++m) wanted[static_cast<unsigned char>(*m)] = true;
@@ -290,7 +293,15 @@ TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
       disk += "\r\n";
       for (int i = 0; i < 40; ++i) disk += std::string(static_cast<std::size_t>(i * 7 % 90), 'q') + "\r\n";
       long stop = static_cast<long>(disk.size());
-      s.Write("t.ini", disk + line + "after\r\n");
+      std::string first = std::string(line).substr(0, std::string(line).find('\n') + 1);
+      bool bare = first.size() < 2 || first[first.size() - 2] != '\r';
+      if (!bare && !wanted[static_cast<unsigned char>(line[0])]) {
+        // A plain line: the stop is at "after", or at the end.
+        stop += static_cast<long>(std::strlen(line));
+        if (!wanted['a']) stop += 7 + 100;
+      }
+      // Lines behind, so that "after" is not among the last 64 bytes.
+      s.Write("t.ini", disk + line + "after\r\n" + std::string(98, 'z') + "\r\n");
       PlatformFile* f = OpenFile("T.INI", "r");
       ASSERT_NE(f, nullptr);
       EXPECT_EQ(SkipPlainLines(f, wanted), stop) << marks << " " << shift << " " << line;
@@ -299,8 +310,6 @@ TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
   }
 }
 
-// Asked to, it stops where the bytes read ahead end, and those bytes are
-// still there to be copied from: the copy is what lies on the disk.
 TEST(Files, SkipPlainLinesStopsWhereTheReadAheadEnds) {
   bool wanted[256] = {};
   wanted[static_cast<unsigned char>('[')] = true;

@@ -6,7 +6,7 @@
 # From the top: installer/main.cpp and command_line; the runner and the
 # checker; installer/steps/; installer/engine/; the host-neutral platform
 # files; the host files (*-posix.cpp, *-win32.cpp and the host contracts);
-# last the leaves that depend on nothing (ascii_case.h, cp437,
+# last the leaves that depend on nothing (ascii_case.h, cp437, sanitized.h,
 # out_of_memory).
 #
 # 1. Includes: a file of the installer or the platform may include only
@@ -29,7 +29,7 @@ floor_of() {
     installer/runner.* | installer/check/*) echo 6 ;;
     installer/steps/*) echo 5 ;;
     installer/engine/*) echo 4 ;;
-    platform/ascii_case.h | platform/cp437.* | platform/out_of_memory.*) echo 1 ;;
+    platform/ascii_case.h | platform/cp437.* | platform/out_of_memory.* | platform/sanitized.h) echo 1 ;;
     platform/host.h | platform/*-host.h | platform/*-posix.* | platform/*-win32.*) echo 2 ;;
     platform/*) echo 3 ;;
     *) echo "" ;;
