@@ -67,6 +67,18 @@ bool WaitFor(Pty& p, const std::string& text, int ms = 5000) {
   return true;
 }
 
+// Until the child's terminal is raw: a key sent before that would be echoed
+// by the terminal itself (on Linux the master side reads the slave's mode).
+bool WaitRaw(Pty& p, int ms = 5000) {
+  long long end = Now() + ms;
+  for (;;) {
+    struct termios t;
+    if (tcgetattr(p.master, &t) == 0 && !(t.c_lflag & (ICANON | ECHO))) return true;
+    if (Now() >= end) return false;
+    usleep(1000);
+  }
+}
+
 void Send(Pty& p, const std::string& s) {
   ASSERT_EQ(write(p.master, s.data(), s.size()), (ssize_t)s.size());
 }
@@ -103,6 +115,7 @@ TEST(Terminal, KeysAreRawUnechoedAndEscapeSequencesGiveZero) {
     Say(Cooked() ? " cooked\n" : " raw\n");
   });
   ASSERT_TRUE(WaitFor(p, "ready"));
+  ASSERT_TRUE(WaitRaw(p));
   Send(p, "y");
   ASSERT_TRUE(WaitFor(p, "[121]"));
   Send(p, "\x1b[A");  // an arrow key
