@@ -147,13 +147,14 @@ void PrintTable(const std::string& title, const std::vector<std::string>& peer_n
   fflush(stdout);
 }
 
-// Rounds of the installer alone on inputs that a run does not change.
+// Rounds of the installer alone, each after `before` when there is one.
 Row Repeat(const std::string& size, const std::string& folder, const std::string& input,
-           const std::vector<std::string>& args) {
+           const std::vector<std::string>& args, const std::function<void()>& before) {
   Row row;
   row.size = size;
   std::vector<double> times;
   for (int i = 0; i < g_rounds; ++i) {
+    if (before) before();
     Run r = Installer(folder, input, args);
     times.push_back(r.seconds);
     row.peak_kb = std::max(row.peak_kb, r.peak_kb);

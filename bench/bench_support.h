@@ -4,6 +4,7 @@
 #define KIT_BENCH_SUPPORT_H
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,11 @@ struct Row {
 };
 void PrintTable(const std::string& title, const std::vector<std::string>& peer_names,
                 const std::vector<Row>& rows);
-// Rounds of the installer alone on inputs that a run does not change.
+// Rounds of the installer alone on inputs that a run does not change; with
+// `before`, that is run ahead of each round (to lay its input out again).
 Row Repeat(const std::string& size, const std::string& folder,
-           const std::string& input = "/dev/null", const std::vector<std::string>& args = {});
+           const std::string& input = "/dev/null", const std::vector<std::string>& args = {},
+           const std::function<void()>& before = nullptr);
 
 // The cases.
 void MergeCase(bool bare_lf);

@@ -120,19 +120,10 @@ void LongLineCase() {
       for (double size = 0; size < mb * 1e6; size += piece.size()) w.Put(piece);
       w.Put("\n");
     }
-    std::vector<double> times;
-    Row row;
-    row.size = MegabytesLabel(mb);
-    for (int i = 0; i < g_rounds; ++i) {
+    rows.push_back(Repeat(MegabytesLabel(mb), folder, "/dev/null", {}, [&] {
+      rename(bak.c_str(), ini.c_str());  // the file of the round before back
       sync();
-      Run r = Installer(folder);
-      times.push_back(r.seconds);
-      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
-      row.calls = r.calls;
-      rename(bak.c_str(), ini.c_str());
-    }
-    row.seconds = Median(times);
-    rows.push_back(row);
+    }));
   }
   PrintTable("[MERGE] of a WIN.INI that is one line", {}, rows);
   Shell("rm -rf '" + folder + "'");
@@ -147,21 +138,10 @@ void ErasedCase() {
   std::vector<Row> rows;
   for (double mb : {0.1, 1.0, 10.0}) {
     mb *= g_scale;
-    std::vector<double> times;
-    Row row;
-    row.size = MegabytesLabel(mb);
-    for (int i = 0; i < g_rounds; ++i) {
-      {
-        Writer w(folder + "/WIN.INI");
-        for (double size = 0; size < mb * 1e6; size += 16) w.Put("[Old]\r\nk=value\r\n");
-      }
-      Run r = Installer(folder);
-      times.push_back(r.seconds);
-      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
-      row.calls = r.calls;
-    }
-    row.seconds = Median(times);
-    rows.push_back(row);
+    rows.push_back(Repeat(MegabytesLabel(mb), folder, "/dev/null", {}, [&] {
+      Writer w(folder + "/WIN.INI");
+      for (double size = 0; size < mb * 1e6; size += 16) w.Put("[Old]\r\nk=value\r\n");
+    }));
   }
   PrintTable("[MERGE] of a WIN.INI of erased sections", {}, rows);
   Shell("rm -rf '" + folder + "'");
@@ -226,18 +206,8 @@ void EraseListCase() {
     std::string s = "[MERGE]\r\nC:\\\\WIN.INI\r\nvlq=c:\\\\tamber\\\\draw.exe ^.vlq\r\n";
     for (int i = 0; i < names; ++i) s += "ERASE:[Gone" + std::to_string(i) + "]\r\n";
     WriteScript(folder, s);
-    std::vector<double> times;
-    Row row;
-    row.size = std::to_string(names) + " ERASE";
-    for (int i = 0; i < g_rounds; ++i) {
-      Run r = Installer(folder);
-      times.push_back(r.seconds);
-      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
-      row.calls = r.calls;
-      rename(bak.c_str(), ini.c_str());
-    }
-    row.seconds = Median(times);
-    rows.push_back(row);
+    rows.push_back(Repeat(std::to_string(names) + " ERASE", folder, "/dev/null", {},
+                          [&] { rename(bak.c_str(), ini.c_str()); }));
   }
   PrintTable("ERASE lines against a 50 MB WIN.INI", {}, rows);
   Shell("rm -rf '" + folder + "'");

@@ -79,18 +79,8 @@ void DeepMdCase() {
     std::string s = DeepQuestions(depth, path) + "[DOS]\r\nMD " + path + "\r\n";
     WriteScript(folder, s);
     std::string answers = Answers(folder);
-    std::vector<double> times;
-    Row row;
-    row.size = std::to_string(depth) + " levels";
-    for (int i = 0; i < g_rounds; ++i) {
-      Shell("rm -rf '" + folder + "/D'");
-      Run r = Installer(folder, answers);
-      times.push_back(r.seconds);
-      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
-      row.calls = r.calls;
-    }
-    row.seconds = Median(times);
-    rows.push_back(row);
+    rows.push_back(Repeat(std::to_string(depth) + " levels", folder, answers, {},
+                          [&] { Shell("rm -rf '" + folder + "/D'"); }));
     Shell("rm -rf '" + folder + "'");
   }
   PrintTable("One MD line making a tree d levels deep", {}, rows);

@@ -42,18 +42,8 @@ void MdCase() {
     std::string s = "[DOS]\r\n";
     for (int i = 0; i < lines; ++i) s += "MD C:\\\\TREE\\\\D" + std::to_string(i) + "\r\n";
     WriteScript(folder, s);
-    std::vector<double> times;
-    Row row;
-    row.size = std::to_string(lines) + " MD";
-    for (int i = 0; i < g_rounds; ++i) {
-      Shell("rm -rf '" + folder + "/TREE'");
-      Run r = Installer(folder);
-      times.push_back(r.seconds);
-      row.peak_kb = std::max(row.peak_kb, r.peak_kb);
-      row.calls = r.calls;
-    }
-    row.seconds = Median(times);
-    rows.push_back(row);
+    rows.push_back(Repeat(std::to_string(lines) + " MD", folder, "/dev/null", {},
+                          [&] { Shell("rm -rf '" + folder + "/TREE'"); }));
     Shell("rm -rf '" + folder + "'");
   }
   PrintTable("MD lines in one folder", {}, rows);
