@@ -86,6 +86,19 @@ bool OpenMergeIni(RunState& run, const std::string& path, const std::string& wor
   }
 }
 
+// Gives the INI file a second name, `aside`. A name left by a run that was
+// ended here is removed first; where the system removes a file that is open
+// only once it is closed (Windows, when that name and the INI file are one
+// file), it is still there, and another name is taken.
+static bool SecondName(const std::string& ini, const std::string& base, std::string& aside) {
+  for (const char* ext : {".~BK", ".~B1", ".~B2"}) {
+    aside = base + ext;
+    RemoveFile(aside);
+    if (LinkFile(ini, aside)) return true;
+  }
+  return false;
+}
+
 // The rotation never leaves a moment without base name + ".INI" or without
 // the previous backup: the previous file gets a second name, which replaces
 // the backup in one step, then the new text replaces the INI file in one
@@ -99,7 +112,7 @@ SectionResult RotateMerge(RunState& run, MergeFiles& files, const std::string& b
   const std::string bak = base + ".BAK";
   const std::string ini = base + ".INI";
   const std::string tmp = base + ".TMP";
-  const std::string aside = base + ".~BK";
+  std::string aside;
   backed_up = true;
   if (!CanAccess(ini, Access::kExists)) {
     backed_up = false;
@@ -107,8 +120,7 @@ SectionResult RotateMerge(RunState& run, MergeFiles& files, const std::string& b
   } else if (CanAccess(bak, Access::kExists) && !CanAccess(bak, Access::kWritable)) {
     return RefuseMerge(run, files, bak);  // a read-only backup is not replaced
   } else {
-    RemoveFile(aside);  // left by a run that was ended here
-    if (LinkFile(ini, aside)) {
+    if (SecondName(ini, base, aside)) {
       if (!RenameOver(aside, bak)) {
         RemoveFile(aside);
         return RefuseMerge(run, files, bak);
