@@ -34,14 +34,21 @@ std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// Each line is written as it is made: the report of a large script is
+// never held whole.
 int PrintReport(const Script& script, LoadResult loaded) {
-  std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
-  const std::string report = FormatReport(script.name, diagnostics);
-  std::fwrite(report.data(), 1, report.size(), stdout);
+  const std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
+  int errors = 0, warnings = 0;
+  std::string line;
   for (const Diagnostic& d : diagnostics) {
-    if (d.error) return 1;
+    line.clear();
+    AppendReportLine(line, script.name, d);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    (d.error ? errors : warnings)++;
   }
-  return 0;
+  line = SummaryLine(script.name, errors, warnings);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  return errors > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -261,19 +268,29 @@ std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded) {
   return out;
 }
 
+void AppendReportLine(std::string& out, const std::string& name, const Diagnostic& d) {
+  out += name;
+  if (d.line > 0) out += ":" + std::to_string(d.line);
+  if (d.line > 0 && d.column > 0) out += ":" + std::to_string(d.column);
+  out += d.error ? ": error: " : ": warning: ";
+  out += d.text;
+  out += " [";
+  out += d.code;
+  out += "]\n";
+}
+
+std::string SummaryLine(const std::string& name, int errors, int warnings) {
+  return name + ": " + Plural(errors, "error") + ", " + Plural(warnings, "warning") + "\n";
+}
+
 std::string FormatReport(const std::string& name, const std::vector<Diagnostic>& diagnostics) {
   std::string out;
   int errors = 0, warnings = 0;
   for (const Diagnostic& d : diagnostics) {
-    out += name;
-    if (d.line > 0) out += ":" + std::to_string(d.line);
-    if (d.line > 0 && d.column > 0) out += ":" + std::to_string(d.column);
-    out += d.error ? ": error: " : ": warning: ";
-    out += d.text + " [" + d.code + "]\n";
+    AppendReportLine(out, name, d);
     (d.error ? errors : warnings)++;
   }
-  out += name + ": " + Plural(errors, "error") + ", " + Plural(warnings, "warning") + "\n";
-  return out;
+  return out + SummaryLine(name, errors, warnings);
 }
 
 int CheckScriptFile(const std::string& host_path) {

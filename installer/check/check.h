@@ -55,6 +55,10 @@ const std::vector<std::string>& DiagnosticNames();
 // The report: one line per diagnostic, then the summary line.
 std::string FormatReport(const std::string& name, const std::vector<Diagnostic>& diagnostics);
 
+// One diagnostic's line of the report, appended to `out`; the summary line.
+void AppendReportLine(std::string& out, const std::string& name, const Diagnostic& d);
+std::string SummaryLine(const std::string& name, int errors, int warnings);
+
 // The command: checks the script at a host path, or the one the installer
 // would run from the program's `directory` (as LoadInfo takes it). Writes the report to standard
 // output (or why the script cannot be read to standard error) and returns the exit status: 0 clean

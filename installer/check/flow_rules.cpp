@@ -47,7 +47,15 @@ struct Hints {
   // Edit-distance cells left to work out: the hints cost no more than a
   // small part of the check, however many go-tos miss.
   long cells_left = 4000000;
-  std::unordered_map<std::string, std::string> done;  // label -> hint
+  // Each label sought, by the first go-to that names it (ignoring case,
+  // without copies), with the section of its nearest label once sought (-1
+  // for none, -2 before): a label sought again costs nothing and is
+  // answered as it was the first time, in the first go-to's words.
+  struct Folded {
+    std::size_t operator()(const std::string* s) const { return LabelHash(*s); }
+    bool operator()(const std::string* a, const std::string* b) const { return SameLabel(*a, *b); }
+  };
+  std::unordered_map<const std::string*, int, Folded, Folded> sought;
 };
 
 std::vector<std::string> Words(const std::string& text) {
@@ -94,16 +102,16 @@ Hints MakeHints(const Script& script, const ScriptFacts& facts) {
   return h;
 }
 
-// The nearest label, one or two edits away (one for labels of up to four
-// characters); empty for none.
-std::string Nearest(const Script& script, Hints& h, const std::string& wanted) {
+// The section of the nearest label, one or two edits away (one for labels
+// of up to four characters); -1 for none.
+int Nearest(const Script& script, Hints& h, const std::string& wanted) {
   const std::size_t limit = wanted.size() <= 4 ? 1 : 2;
   std::size_t best = limit + 1;
   int found = -1;
   const std::size_t low = wanted.size() > limit ? wanted.size() - limit : 1;
   for (std::size_t len = low; len <= std::min(kMaxLabel, wanted.size() + limit); ++len) {
     for (int s : h.by_length[len]) {
-      if (h.cells_left <= 0) return std::string();
+      if (h.cells_left <= 0) return -1;
       h.cells_left -= static_cast<long>((2 * limit + 1) * wanted.size() + 1);
       const std::string& label = script.sections[static_cast<std::size_t>(s)].label;
       std::size_t d = EditDistance(wanted, UpperText(label), std::min(limit, best - 1));
@@ -115,14 +123,15 @@ std::string Nearest(const Script& script, Hints& h, const std::string& wanted) {
     }
     if (best == 1) break;
   }
-  return found < 0 ? std::string() : script.sections[static_cast<std::size_t>(found)].label;
+  return found;
 }
 
-// Why a go-to names no section, when a section seems meant.
-std::string Hint(const Script& script, Hints& h, const std::string& label) {
+// Why a go-to names no section, when a section seems meant. `own_label`
+// is the go-to's own, which outlives the hints.
+std::string Hint(const Script& script, Hints& h, const std::string& own_label) {
+  auto sought = h.sought.emplace(&own_label, -2).first;
+  const std::string& label = *sought->first;
   const std::string wanted = UpperText(label);
-  auto done = h.done.find(wanted);
-  if (done != h.done.end()) return done->second;
   std::string hint;
   auto blank = h.without_blanks.find(wanted);
   auto word = h.header_words.find(wanted);
@@ -141,11 +150,12 @@ std::string Hint(const Script& script, Hints& h, const std::string& label) {
            Shown(LineText(script, not_header->second)) +
            ", is no header, so it has no label: correct the header there";
   } else {
-    const std::string near = Nearest(script, h, wanted);
-    hint = near.empty() ? "; end the header of the section to go to with " + Shown(":" + label)
-                        : "; did you mean " + Shown(near) + "?";
+    if (sought->second == -2) sought->second = Nearest(script, h, wanted);
+    const int near = sought->second;
+    hint = near < 0 ? "; end the header of the section to go to with " + Shown(":" + label)
+                    : "; did you mean " +
+                          Shown(script.sections[static_cast<std::size_t>(near)].label) + "?";
   }
-  h.done.emplace(wanted, hint);
   return hint;
 }
 

@@ -1,7 +1,6 @@
 // The course of the run over the sections: which sections run at all,
 // those that run only after a [FATALERROR] section, loops that never end.
 #include <algorithm>
-#include <functional>
 
 #include "installer/check/rules.h"
 
@@ -62,6 +61,46 @@ std::vector<bool> Reached(int count, const Edges& edges) {
   return reached;
 }
 
+// The strongly connected part that `v` heads, taken off the stack, in
+// section order.
+std::vector<int> PopPart(std::vector<int>& stack, std::vector<bool>& on_stack, int v) {
+  std::vector<int> part;
+  int w;
+  do {
+    w = stack.back();
+    stack.pop_back();
+    on_stack[static_cast<std::size_t>(w)] = false;
+    part.push_back(w);
+  } while (w != v);
+  std::sort(part.begin(), part.end());
+  return part;
+}
+
+// A loop through the sections of `part`, reported at the go-to that
+// closes it: the first one leading inside it.
+void ReportLoop(const Script& script, const std::vector<int>& part, const Edges& edges,
+                std::vector<Diagnostic>& out) {
+  int closing = -1;
+  for (int s : part) {
+    for (const auto& e : edges[static_cast<std::size_t>(s)]) {
+      bool inside = std::binary_search(part.begin(), part.end(), e.first);
+      if (inside && e.second >= 0 && (closing < 0 || e.second < closing)) closing = e.second;
+    }
+  }
+  if (closing < 0) return;  // falling through never loops
+  std::string lines;
+  for (int s : part) {
+    lines += (lines.empty() ? "" : ", ") +
+             std::to_string(script.sections[static_cast<std::size_t>(s)].file_line);
+  }
+  Report(out, script, closing, true, "endless-loop",
+         "this go-to closes a loop through the section" +
+             std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
+             ", in which no key wait or directory question stands: once the run takes it, "
+             "nothing can change the last key and the run never ends (an unattended run "
+             "hangs); ask a key in the loop, or go elsewhere");
+}
+
 // Loops through sections that ask nothing: once the run is in one it
 // never leaves it, since nothing in it can change the last key.
 void CheckLoops(const Script& script, const ScriptFacts& facts, const Edges& edges,
@@ -71,56 +110,45 @@ void CheckLoops(const Script& script, const ScriptFacts& facts, const Edges& edg
   for (int s = 0; s < count; ++s) {
     quiet[static_cast<std::size_t>(s)] = Quiet(facts, script.sections[static_cast<std::size_t>(s)]);
   }
-  // Strongly connected parts of the quiet, reached sections (Tarjan).
+  // Strongly connected parts of the quiet, reached sections (Tarjan),
+  // walked with a stack of their own: a chain of 4000 sections would
+  // otherwise be 4000 calls deep.
   std::vector<int> index(static_cast<std::size_t>(count), -1), low(static_cast<std::size_t>(count));
   std::vector<bool> on_stack(static_cast<std::size_t>(count), false);
   std::vector<int> stack;
+  std::vector<std::pair<int, std::size_t>> walk;  // section, its next edge
   int next = 0;
-  std::function<void(int)> visit = [&](int v) {
+  auto enter = [&](int v) {
     const std::size_t vi = static_cast<std::size_t>(v);
     index[vi] = low[vi] = next++;
     stack.push_back(v);
     on_stack[vi] = true;
-    for (const auto& e : edges[vi]) {
-      const std::size_t wi = static_cast<std::size_t>(e.first);
-      if (!quiet[wi] || !reached[wi]) continue;
-      if (index[wi] < 0) {
-        visit(e.first);
-        low[vi] = std::min(low[vi], low[wi]);
-      } else if (on_stack[wi]) {
-        low[vi] = std::min(low[vi], index[wi]);
+    walk.push_back({v, 0});
+  };
+  auto visit = [&](int root) {
+    enter(root);
+    while (!walk.empty()) {
+      const int v = walk.back().first;
+      const std::size_t vi = static_cast<std::size_t>(v);
+      std::size_t& e = walk.back().second;
+      if (e < edges[vi].size()) {
+        const int w = edges[vi][e++].first;
+        const std::size_t wi = static_cast<std::size_t>(w);
+        if (!quiet[wi] || !reached[wi]) continue;
+        if (index[wi] < 0) {
+          enter(w);
+        } else if (on_stack[wi]) {
+          low[vi] = std::min(low[vi], index[wi]);
+        }
+        continue;
       }
-    }
-    if (low[vi] != index[vi]) return;
-    std::vector<int> part;
-    int w;
-    do {
-      w = stack.back();
-      stack.pop_back();
-      on_stack[static_cast<std::size_t>(w)] = false;
-      part.push_back(w);
-    } while (w != v);
-    std::sort(part.begin(), part.end());
-    // The go-to that closes the loop: the first one leading inside it.
-    int closing = -1;
-    for (int s : part) {
-      for (const auto& e : edges[static_cast<std::size_t>(s)]) {
-        bool inside = std::binary_search(part.begin(), part.end(), e.first);
-        if (inside && e.second >= 0 && (closing < 0 || e.second < closing)) closing = e.second;
+      walk.pop_back();
+      if (!walk.empty()) {
+        const std::size_t ui = static_cast<std::size_t>(walk.back().first);
+        low[ui] = std::min(low[ui], low[vi]);
       }
+      if (low[vi] == index[vi]) ReportLoop(script, PopPart(stack, on_stack, v), edges, out);
     }
-    if (closing < 0) return;  // falling through never loops
-    std::string lines;
-    for (int s : part) {
-      lines += (lines.empty() ? "" : ", ") +
-               std::to_string(script.sections[static_cast<std::size_t>(s)].file_line);
-    }
-    Report(out, script, closing, true, "endless-loop",
-           "this go-to closes a loop through the section" +
-               std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
-               ", in which no key wait or directory question stands: once the run takes it, "
-               "nothing can change the last key and the run never ends (an unattended run "
-               "hangs); ask a key in the loop, or go elsewhere");
   };
   for (int s = 0; s < count; ++s) {
     if (quiet[static_cast<std::size_t>(s)] && reached[static_cast<std::size_t>(s)] &&

@@ -5,7 +5,6 @@
 #define KIT_ENGINE_SCRIPT_H
 
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,9 +47,11 @@ struct Script {
   std::vector<int> file_lines;
   // The script as it was opened: a DOS path, or the host path given.
   std::string name;
-  // Each label, upper-cased, with the index of its first record: made once
-  // for records 0 to `labels_for` (IndexLabels).
-  std::unordered_map<std::string, int> labels;
+  // The label table, made once for records 0 to `labels_for`
+  // (IndexLabels): an open hash of record indexes (-1 for a free slot),
+  // each label's first record, by its label ignoring case. It keeps no copy
+  // of the labels.
+  std::vector<int> labels;
   int labels_for = -2;
 };
 
@@ -63,6 +64,11 @@ int FileLine(const Script& script, int n);
 // Makes the label table of records 0 to the last one, the first record of
 // a label keeping it. The loader calls it once the script is read.
 void IndexLabels(Script& script);
+
+// Labels compared as the go-tos find them, ignoring case; a hash that
+// agrees with that.
+bool SameLabel(const std::string& a, const std::string& b);
+std::size_t LabelHash(const std::string& label);
 
 // Index of the first record whose label equals `label`, ignoring case; -1
 // when there is none. Silent. Looks in the label table, or through the
