@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "installer/check/rules.h"
 #include "installer/engine/answer.h"
@@ -49,6 +50,31 @@ int PrintReport(const Script& script, LoadResult loaded) {
   line = SummaryLine(script.name, errors, warnings);
   std::fwrite(line.data(), 1, line.size(), stdout);
   return errors > 0 ? 1 : 0;
+}
+
+// Diagnostics by line, those of one line in the order they were found.
+// The order is worked out on their numbers and then carried out in place,
+// so that no second copy of the diagnostics is made.
+void SortByLine(std::vector<Diagnostic>& diagnostics) {
+  const std::size_t n = diagnostics.size();
+  std::vector<std::size_t> from(n);  // the place each one comes from
+  for (std::size_t i = 0; i < n; ++i) from[i] = i;
+  std::stable_sort(from.begin(), from.end(), [&diagnostics](std::size_t a, std::size_t b) {
+    return diagnostics[a].line < diagnostics[b].line;
+  });
+  for (std::size_t start = 0; start < n; ++start) {
+    if (from[start] == start) continue;
+    Diagnostic held = std::move(diagnostics[start]);
+    std::size_t at = start;
+    while (from[at] != start) {
+      const std::size_t next = from[at];
+      diagnostics[at] = std::move(diagnostics[next]);
+      from[at] = at;
+      at = next;
+    }
+    diagnostics[at] = std::move(held);
+    from[at] = at;
+  }
 }
 
 }  // namespace
@@ -159,7 +185,7 @@ void Report(std::vector<Diagnostic>& out, const Script& script, int n, bool erro
   d.code = code;
   d.text = text;
   d.column = column;
-  out.push_back(d);
+  out.push_back(std::move(d));
 }
 
 ScriptFacts GatherFacts(const Script& script) {
@@ -263,8 +289,7 @@ std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded) {
                              return d.code != "not-a-header" && quiet.count(d.line) > 0;
                            }),
             out.end());
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  SortByLine(out);
   return out;
 }
 

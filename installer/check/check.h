@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installer/engine/loader.h"
@@ -15,7 +16,7 @@
 struct Diagnostic {
   int line = 0;  // file line, from 1; 0 for the script as a whole
   bool error = false;
-  std::string code;  // the diagnostic's name, as the reference lists it
+  std::string_view code;  // the diagnostic's name, as the reference lists it: a literal
   std::string text;  // UTF-8: script text in it is shown as the screen shows it
   int column = 0;    // in the file line, from 1; 0 for the line as a whole
 };

@@ -26,7 +26,8 @@ std::string Codes(const std::vector<Diagnostic>& diagnostics) {
     // Every diagnostic given is one the reference lists.
     EXPECT_NE(std::find(names.begin(), names.end(), d.code), names.end()) << d.code;
     if (!out.empty()) out += ' ';
-    out += std::to_string(d.line) + (d.error ? ":error:" : ":warning:") + d.code;
+    out += std::to_string(d.line) + (d.error ? ":error:" : ":warning:");
+    out += d.code;
   }
   return out;
 }

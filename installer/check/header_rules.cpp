@@ -1,6 +1,5 @@
 // Section headers and labels.
 #include <algorithm>
-#include <map>
 
 #include "installer/check/rules.h"
 #include "installer/engine/text.h"
@@ -64,7 +63,6 @@ std::string Fate(const Script& script, const ScriptFacts& facts, int n) {
 }
 
 void CheckLabels(const Script& script, std::vector<Diagnostic>& out) {
-  std::map<std::string, int> first_with;  // label, upper-cased: its first header line
   for (int s = 0; s <= script.last_section; ++s) {
     const Section& section = script.sections[static_cast<std::size_t>(s)];
     if (section.type == SectionKind::kSeparator) continue;
@@ -90,11 +88,12 @@ void CheckLabels(const Script& script, std::vector<Diagnostic>& out) {
       continue;
     }
     if (label.empty()) continue;
-    auto first = first_with.emplace(UpperText(label), section.file_line);
-    if (!first.second) {
+    // The label table holds each label's first section.
+    const int first = LabelIndex(script, label);
+    if (first != s) {
       out.push_back({d.line, false, "duplicate-label",
                      "the label " + Shown(label) + " is also that of the section at line " +
-                         std::to_string(first.first->second) +
+                         std::to_string(script.sections[static_cast<std::size_t>(first)].file_line) +
                          ": a go-to always reaches that one, never this; give this section a "
                          "label of its own"});
     }
