@@ -268,21 +268,25 @@ std::vector<Diagnostic> CheckScript(const Script& script, LoadResult loaded) {
     out.push_back(d);
     return out;
   }
-  const ScriptFacts facts = GatherFacts(script);
-  CheckHeaders(script, facts, out);
-  CheckSectionLines(script, facts, out);
-  CheckDosLines(script, facts, out);
-  CheckMergeSections(script, facts, out);
-  CheckFlow(script, facts, out);
-  CheckReach(script, facts, out);
-  CheckText(script, facts, out);
-  CheckExpansions(script, facts, out);
   // The lines a header typo takes along are named in its diagnostic, and
   // get none of their own: they are not what their author meant them to be.
-  const std::vector<int> taken = TakenBy(script, facts);
   std::set<int> quiet;
-  for (std::size_t i = 0; i < taken.size(); ++i) {
-    if (taken[i] >= 0) quiet.insert(script.file_lines[i]);
+  {
+    // The facts go before the diagnostics are sorted, which is when they
+    // are the most.
+    const ScriptFacts facts = GatherFacts(script);
+    CheckHeaders(script, facts, out);
+    CheckSectionLines(script, facts, out);
+    CheckDosLines(script, facts, out);
+    CheckMergeSections(script, facts, out);
+    CheckFlow(script, facts, out);
+    CheckReach(script, facts, out);
+    CheckText(script, facts, out);
+    CheckExpansions(script, facts, out);
+    const std::vector<int> taken = TakenBy(script, facts);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      if (taken[i] >= 0) quiet.insert(script.file_lines[i]);
+    }
   }
   out.erase(std::remove_if(out.begin(), out.end(),
                            [&quiet](const Diagnostic& d) {

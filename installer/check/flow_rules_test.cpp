@@ -102,6 +102,41 @@ TEST(CheckFlow, MissingLabelSaysWhichLabelWasMeant) {
   }
 }
 
+// A label sought again, in any case, gets the same hint (go-tos name
+// their labels upper-cased).
+TEST(CheckFlow, MissingLabelSoughtAgainIsAnsweredAlike) {
+  std::vector<Diagnostic> d =
+      Diagnose("[QUESTIONS]\n?Key Y\nY: G cnclxx\nN: G CNCLXX\nX: G Cancl\nZ: G CANCL\n"
+               "[QUESTIONS]:CANCEL\n");
+  ASSERT_EQ(d.size(), 4u);
+  const std::string end = "; end the header of the section to go to with ':CNCLXX'";
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_GE(d[i].text.size(), end.size());
+    EXPECT_EQ(d[i].text.substr(d[i].text.size() - end.size()), end) << i;
+  }
+  for (std::size_t i = 2; i < 4; ++i) {
+    EXPECT_NE(d[i].text.find("; did you mean 'CANCEL'?"), std::string::npos) << d[i].text;
+  }
+}
+
+// A loop through as many sections as the format holds, none asking
+// anything: found and reported once, at the go-to that closes it, with
+// every section in it.
+TEST(CheckFlow, LoopThroughEverySection) {
+  std::string script = "[QUESTIONS]\n?Go Y\n[CONFIRM]:FIRST\n";
+  const int sections = kMaxSections - 2;
+  for (int k = 0; k < sections - 2; ++k) script += "[CONFIRM]\n";
+  script += "[CONFIRM]:LAST\nY: G FIRST\n";
+  std::vector<Diagnostic> d = Diagnose(script);
+  ASSERT_EQ(d.size(), 1u) << Codes(d);
+  EXPECT_EQ(d[0].code, "endless-loop");
+  EXPECT_EQ(d[0].line, sections + 3);
+  EXPECT_NE(d[0].text.find("sections at line 3, 4, 5, "), std::string::npos);
+  EXPECT_NE(d[0].text.find(", " + std::to_string(sections + 1) + ", " +
+                           std::to_string(sections + 2) + ", in which"),
+            std::string::npos);
+}
+
 TEST(CheckFlow, SectionsNothingReachesAndSectionsAfterAFatalErrorSection) {
   ExpectCodes({
       // The cancel branch runs the [DOS] section after the [FATALERROR]

@@ -34,6 +34,17 @@ TEST(CheckHeaders, LabelsNoGoToCanName) {
   });
 }
 
+// Each later section of a label names the first one, whatever the case.
+TEST(CheckHeaders, DuplicateLabelNamesTheFirstSection) {
+  std::vector<Diagnostic> d = Diagnose("[QUESTIONS]:Next\n[DOS]:NEXT\n[DOS]:next\n");
+  ASSERT_EQ(d.size(), 2u);
+  for (const Diagnostic& one : d) {
+    EXPECT_EQ(one.code, "duplicate-label");
+    EXPECT_NE(one.text.find("is also that of the section at line 1:"), std::string::npos)
+        << one.text;
+  }
+}
+
 TEST(CheckHeaders, MessageSaysWhatHappensAndWhatToWrite) {
   std::vector<Diagnostic> d = Diagnose("[QUESTIONS]\n\"a\n[QUESTION]:NEXT\n\"b\n");
   ASSERT_EQ(d.size(), 1u);

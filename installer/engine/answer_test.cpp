@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "installer/engine/messages.h"
 #include "installer/testing/script_harness.h"
 #include "platform/console.h"
@@ -191,4 +193,23 @@ TEST(FindLabel, FirstRecordOfALabelAndRecordsAddedLater) {
   script.last_section += 1;
   EXPECT_EQ(FindLabel(run, "LATE"), 6);
   EXPECT_EQ(cap.out, "No match label, ERROR in the spect file.\n");
+}
+
+// A table as full as the format allows, of labels that differ only at
+// their end: each is found at its first record, in any case, and a label
+// one character longer or shorter is not.
+TEST(FindLabel, EveryLabelOfAFullTable) {
+  std::vector<std::string> labels;
+  for (int k = 0; k < kMaxSections; ++k) {
+    labels.push_back(std::string(70, 'L') + std::to_string(k % (kMaxSections / 2)));
+  }
+  Script script = WithLabels(labels);
+  for (int k = 0; k < kMaxSections; ++k) {
+    std::string lower = labels[static_cast<std::size_t>(k)];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(LabelIndex(script, lower), k % (kMaxSections / 2)) << k;
+  }
+  EXPECT_EQ(LabelIndex(script, std::string(70, 'L')), -1);
+  EXPECT_EQ(LabelIndex(script, std::string(70, 'L') + "00"), -1);
+  EXPECT_EQ(LabelIndex(script, "x"), -1);
 }
