@@ -35,20 +35,23 @@ std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// Each line is written as it is made: the report of a large script is
-// never held whole.
+// The report is written 64 KB at a time as its lines are made: a large
+// one is never held whole, nor written in many small pieces.
 int PrintReport(const Script& script, LoadResult loaded) {
   const std::vector<Diagnostic> diagnostics = CheckScript(script, loaded);
+  const std::size_t kChunk = 64 * 1024;
   int errors = 0, warnings = 0;
-  std::string line;
+  std::string chunk;
   for (const Diagnostic& d : diagnostics) {
-    line.clear();
-    AppendReportLine(line, script.name, d);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    AppendReportLine(chunk, script.name, d);
     (d.error ? errors : warnings)++;
+    if (chunk.size() >= kChunk) {
+      std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+      chunk.clear();
+    }
   }
-  line = SummaryLine(script.name, errors, warnings);
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  chunk += SummaryLine(script.name, errors, warnings);
+  std::fwrite(chunk.data(), 1, chunk.size(), stdout);
   return errors > 0 ? 1 : 0;
 }
 

@@ -39,7 +39,7 @@ struct ScriptFacts {
   std::set<unsigned char> asked;        // variables that some question asks (folded)
   std::set<unsigned char> defaults;     // key-wait defaults, as written
   std::set<unsigned char> answer_keys;  // keys of answer lines
-  std::vector<GoTo> gotos;
+  std::vector<GoTo> gotos;              // in line order
   int first_section_line = 0;  // first line table number inside a section
 };
 

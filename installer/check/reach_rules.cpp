@@ -35,9 +35,10 @@ bool Quiet(const ScriptFacts& facts, const Section& s) {
   const bool confirm = s.type == SectionKind::kConfirm;
   int first_goto = s.last + 1;
   if (confirm) {
-    for (const GoTo& g : facts.gotos) {
-      if (g.line >= s.first && g.line <= s.last) first_goto = std::min(first_goto, g.line);
-    }
+    // The go-tos are in line order.
+    auto g = std::lower_bound(facts.gotos.begin(), facts.gotos.end(), s.first,
+                              [](const GoTo& a, int line) { return a.line < line; });
+    if (g != facts.gotos.end() && g->line <= s.last) first_goto = g->line;
   }
   for (int n = s.first; n <= s.last; ++n) {
     if (confirm && n > first_goto) break;
