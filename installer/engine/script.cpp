@@ -1,5 +1,7 @@
 #include "installer/engine/script.h"
 
+#include <cstdint>
+
 #include "installer/engine/text.h"
 
 const std::string& LineText(const Script& script, int n) {
@@ -22,9 +24,9 @@ bool SameLabel(const std::string& a, const std::string& b) {
 }
 
 std::size_t LabelHash(const std::string& label) {
-  std::size_t h = 14695981039346656037ull;  // FNV-1a of the upper-cased bytes
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a of the upper-cased bytes
   for (char c : label) h = (h ^ static_cast<unsigned char>(UpperChar(c))) * 1099511628211ull;
-  return h;
+  return static_cast<std::size_t>(h);
 }
 
 namespace {
