@@ -17,8 +17,8 @@ struct Diagnostic {
   int line = 0;  // file line, from 1; 0 for the script as a whole
   bool error = false;
   std::string_view code;  // the diagnostic's name, as the reference lists it: a literal
-  std::string text;  // UTF-8: script text in it is shown as the screen shows it
-  int column = 0;    // in the file line, from 1; 0 for the line as a whole
+  std::string text;       // UTF-8: script text in it is shown as the screen shows it
+  int column = 0;         // in the file line, from 1; 0 for the line as a whole
 };
 
 // A go-to the script can make: from an answer line or an ONERROR line.
@@ -40,7 +40,7 @@ struct ScriptFacts {
   std::set<unsigned char> defaults;     // key-wait defaults, as written
   std::set<unsigned char> answer_keys;  // keys of answer lines
   std::vector<GoTo> gotos;              // in line order
-  int first_section_line = 0;  // first line table number inside a section
+  int first_section_line = 0;           // first line table number inside a section
 };
 
 ScriptFacts GatherFacts(const Script& script);

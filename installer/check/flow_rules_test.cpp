@@ -105,9 +105,9 @@ TEST(CheckFlow, MissingLabelSaysWhichLabelWasMeant) {
 // A label sought again, in any case, gets the same hint (go-tos name
 // their labels upper-cased).
 TEST(CheckFlow, MissingLabelSoughtAgainIsAnsweredAlike) {
-  std::vector<Diagnostic> d =
-      Diagnose("[QUESTIONS]\n?Key Y\nY: G cnclxx\nN: G CNCLXX\nX: G Cancl\nZ: G CANCL\n"
-               "[QUESTIONS]:CANCEL\n");
+  std::vector<Diagnostic> d = Diagnose(
+      "[QUESTIONS]\n?Key Y\nY: G cnclxx\nN: G CNCLXX\nX: G Cancl\nZ: G CANCL\n"
+      "[QUESTIONS]:CANCEL\n");
   ASSERT_EQ(d.size(), 4u);
   const std::string end = "; end the header of the section to go to with ':CNCLXX'";
   for (std::size_t i = 0; i < 2; ++i) {

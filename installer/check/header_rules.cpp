@@ -91,11 +91,12 @@ void CheckLabels(const Script& script, std::vector<Diagnostic>& out) {
     // The label table holds each label's first section.
     const int first = LabelIndex(script, label);
     if (first != s) {
-      out.push_back({d.line, false, "duplicate-label",
-                     "the label " + Shown(label) + " is also that of the section at line " +
-                         std::to_string(script.sections[static_cast<std::size_t>(first)].file_line) +
-                         ": a go-to always reaches that one, never this; give this section a "
-                         "label of its own"});
+      out.push_back(
+          {d.line, false, "duplicate-label",
+           "the label " + Shown(label) + " is also that of the section at line " +
+               std::to_string(script.sections[static_cast<std::size_t>(first)].file_line) +
+               ": a go-to always reaches that one, never this; give this section a "
+               "label of its own"});
     }
   }
 }

@@ -95,8 +95,8 @@ void ReportLoop(const Script& script, const std::vector<int>& part, const Edges&
              std::to_string(script.sections[static_cast<std::size_t>(s)].file_line);
   }
   Report(out, script, closing, true, "endless-loop",
-         "this go-to closes a loop through the section" +
-             std::string(part.size() > 1 ? "s" : "") + " at line " + lines +
+         "this go-to closes a loop through the section" + std::string(part.size() > 1 ? "s" : "") +
+             " at line " + lines +
              ", in which no key wait or directory question stands: once the run takes it, "
              "nothing can change the last key and the run never ends (an unattended run "
              "hangs); ask a key in the loop, or go elsewhere");
