@@ -15,7 +15,11 @@ struct PlatformFile {
   bool failed = false;  // a read or write went wrong; reported by FileFailed
   bool at_ctrl_z = false;
   long long offset = 0;    // the handle's position on disk
-  std::vector<char> rbuf;  // bytes read ahead: [rbeg, rend) lie before offset
+  // Bytes read ahead, from ReadData: [rbeg, rend) lie before offset. They
+  // start `rlead` bytes into `rbuf`, so that each byte has the same place in
+  // a memory page as in the file: the host copies much faster so.
+  std::vector<char> rbuf;
+  std::size_t rlead = 0;
   std::size_t rbeg = 0, rend = 0;
   std::size_t zpos = std::string::npos;  // the first Ctrl-Z in rbuf (text mode)
   std::string wbuf;                      // bytes to be written at offset
@@ -33,7 +37,9 @@ bool FlushWrites(PlatformFile* f);
 // last start, once that is enough to be worth it (`all`: whatever there is).
 void WriteBack(PlatformFile* f, bool all);
 // The bytes read ahead.
-inline const char* ReadData(const PlatformFile* f) { return f->rbuf.data(); }
+inline const char* ReadData(const PlatformFile* f) { return f->rbuf.data() + f->rlead; }
+// How many bytes the read-ahead holds at most.
+std::size_t ReadRoom(const PlatformFile* f);
 // The disk position of the buffer's first byte: the buffer holds the bytes
 // [BufferStart, offset) when nothing waits to be written.
 inline long long BufferStart(const PlatformFile* f) {

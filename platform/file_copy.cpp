@@ -158,7 +158,7 @@ long long SkipPlainLines(PlatformFile* f, const bool wanted[256], long long most
     }
     // A line cut by the end of the buffer is looked at again after a fill,
     // unless it fills the buffer: the buffer does not grow.
-    if (cut && at == 0 && f->rend == f->rbuf.size()) break;
+    if (cut && at == 0 && f->rend == ReadRoom(f)) break;
     if (f->zpos != std::string::npos || !Fill(f)) break;
   }
   return TellFile(f);

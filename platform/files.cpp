@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/drives.h"
@@ -13,6 +14,8 @@ namespace {
 
 const std::size_t kFileBuffer = 1 << 16;
 const std::size_t kReadBuffer = 1 << 18;
+// The host's memory page.
+const std::size_t kPage = 4096;
 // A streamed file's disk writes are started a megabyte at a time.
 const long long kWriteBackFrom = 1 << 20;
 
@@ -72,31 +75,52 @@ void DropReadAhead(PlatformFile* f) {
   f->zpos = std::string::npos;
 }
 
+std::size_t ReadRoom(const PlatformFile* f) {
+  return f->rbuf.size() > kPage ? f->rbuf.size() - kPage : 0;
+}
+
 bool Fill(PlatformFile* f) {
   if (!f->wbuf.empty()) FlushWrites(f);
-  if (f->rbeg > 0) {
-    std::size_t unread = f->rend - f->rbeg;
-    if (unread > 0) std::memmove(f->rbuf.data(), f->rbuf.data() + f->rbeg, unread);
-    if (f->zpos != std::string::npos) f->zpos -= f->rbeg;
-    f->rend = unread;
-    f->rbeg = 0;
+  std::size_t unread = f->rend - f->rbeg;
+  if (ReadRoom(f) < kReadBuffer) f->rbuf.resize(kReadBuffer + kPage);
+  if (unread == ReadRoom(f)) f->rbuf.resize(2 * ReadRoom(f) + kPage);  // one long line
+  // The unread bytes go to the front, at their place in a page.
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(f->rbuf.data());
+  const std::uintptr_t first = static_cast<std::uintptr_t>(f->offset) - unread;
+  const std::size_t lead = static_cast<std::size_t>((first - at) % kPage);
+  if (unread > 0 && (f->rbeg > 0 || lead != f->rlead)) {
+    std::memmove(f->rbuf.data() + lead, f->rbuf.data() + f->rlead + f->rbeg, unread);
   }
-  if (f->rbuf.size() < kReadBuffer) f->rbuf.resize(kReadBuffer);
-  if (f->rend == f->rbuf.size()) f->rbuf.resize(f->rbuf.size() * 2);  // one long line
-  long n = HostRead(f->handle, f->rbuf.data() + f->rend, f->rbuf.size() - f->rend);
+  if (f->zpos != std::string::npos) f->zpos -= f->rbeg;
+  f->rlead = lead;
+  f->rend = unread;
+  f->rbeg = 0;
+  char* data = f->rbuf.data() + f->rlead;
+  long n = HostRead(f->handle, data + f->rend, ReadRoom(f) - f->rend);
   if (n < 0) f->failed = true;
   if (n <= 0) return false;
   if (f->text && f->zpos == std::string::npos) {
-    const void* z = std::memchr(f->rbuf.data() + f->rend, 26, static_cast<std::size_t>(n));
-    if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - f->rbuf.data());
+    const void* z = std::memchr(data + f->rend, 26, static_cast<std::size_t>(n));
+    if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - data);
   }
   f->rend += static_cast<std::size_t>(n);
   f->offset += n;
   return true;
 }
 
-void StreamFile(PlatformFile* f) {
-  if (f) f->stream = true;
+long long FileSize(PlatformFile* f) {
+  if (!f) return -1;
+  long long size = HostFileSize(f->handle);
+  long long end = f->offset + static_cast<long long>(f->wbuf.size());
+  return size < 0 || end <= size ? size : end;
+}
+
+void StreamFile(PlatformFile* f, long long expected_size) {
+  if (!f) return;
+  f->stream = true;
+  if (expected_size > 0 && TellFile(f) == 0 && FileSize(f) == 0) {
+    HostReserve(f->handle, expected_size);
+  }
 }
 
 PlatformFile* OpenFile(const std::string& path, const char* mode) {

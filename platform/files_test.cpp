@@ -37,11 +37,18 @@ TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
 }
 
 TEST(Files, LongLinesAreReadWholeAcrossBuffers) {
-  Scratch s;
-  std::string big(200000, 'k');
-  s.Write("big.ini", big + "\r\n" + "tail\r\n");
-  UseDrives("C=" + s.root, s.root);
-  EXPECT_EQ(ReadLines("BIG.INI", "r"), (std::vector<std::string>{big + "\n", "tail\n"}));
+  // Lines longer than the read buffer, once and twice over, starting at odd
+  // places: the buffer grows and its bytes move with it.
+  for (std::size_t size : {200000u, 300007u, 1100003u}) {
+    SCOPED_TRACE(size);
+    Scratch s;
+    std::string big;
+    for (std::size_t i = 0; i < size; ++i) big += static_cast<char>('a' + i % 23);
+    s.Write("big.ini", "head\r\n" + big + "\r\n" + big.substr(7) + "\r\ntail\r\n");
+    UseDrives("C=" + s.root, s.root);
+    EXPECT_EQ(ReadLines("BIG.INI", "r"),
+              (std::vector<std::string>{"head\n", big + "\n", big.substr(7) + "\n", "tail\n"}));
+  }
 }
 
 TEST(Files, PositionsAreDiskOffsets) {
