@@ -170,6 +170,8 @@ bool CopyBytes(PlatformFile* from, long long position, long long count, Platform
   // costs no call to the host.
   long long start = BufferStart(from);
   if (from->wbuf.empty() && position >= start && position + count <= from->offset) {
+    // The bytes read next are placed so that their copy out is fast too.
+    from->rshift = SlowPlaces(TellFile(to) - position) ? kPage / 2 : 0;
     return WriteBytes(to, ReadData(from) + (position - start), static_cast<std::size_t>(count));
   }
   if (!to->wbuf.empty() && !FlushWrites(to)) return false;

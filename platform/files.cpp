@@ -13,9 +13,6 @@
 namespace {
 
 const std::size_t kFileBuffer = 1 << 16;
-const std::size_t kReadBuffer = 1 << 18;
-// The host's memory page.
-const std::size_t kPage = 4096;
 // A streamed file's disk writes are started a megabyte at a time.
 const long long kWriteBackFrom = 1 << 20;
 
@@ -84,9 +81,9 @@ bool Fill(PlatformFile* f) {
   std::size_t unread = f->rend - f->rbeg;
   if (ReadRoom(f) < kReadBuffer) f->rbuf.resize(kReadBuffer + kPage);
   if (unread == ReadRoom(f)) f->rbuf.resize(2 * ReadRoom(f) + kPage);  // one long line
-  // The unread bytes go to the front, at their place in a page.
+  // The unread bytes go to the front, at their place in a page (shifted).
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(f->rbuf.data());
-  const std::uintptr_t first = static_cast<std::uintptr_t>(f->offset) - unread;
+  const std::uintptr_t first = static_cast<std::uintptr_t>(f->offset) - unread + f->rshift;
   const std::size_t lead = static_cast<std::size_t>((first - at) % kPage);
   if (unread > 0 && (f->rbeg > 0 || lead != f->rlead)) {
     std::memmove(f->rbuf.data() + lead, f->rbuf.data() + f->rlead + f->rbeg, unread);
