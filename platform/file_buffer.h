@@ -5,8 +5,8 @@
 #define KIT_PLATFORM_FILE_BUFFER_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/host.h"
 
@@ -19,10 +19,12 @@ struct PlatformFile {
   // Bytes read ahead, from ReadData: [rbeg, rend) lie before offset. They
   // start `rlead` bytes into `rbuf`, so that each byte lies `rshift` bytes
   // past its place in a page of the file (see SlowPlaces).
-  std::vector<char> rbuf;
+  // Not zeroed: a small file touches only the pages it fills.
+  std::unique_ptr<char[]> rbuf;
+  std::size_t rsize = 0;
   std::size_t rlead = 0, rshift = 0;
   std::size_t rbeg = 0, rend = 0;
-  std::size_t zpos = std::string::npos;  // the first Ctrl-Z in rbuf (text mode)
+  std::size_t zpos = std::string::npos;  // the first Ctrl-Z read ahead (text mode)
   std::string wbuf;                      // bytes to be written at offset
   // A streamed file is sent to the disk as it is written; the bytes before
   // `written_back` are on their way.
@@ -50,7 +52,7 @@ bool FlushWrites(PlatformFile* f);
 // last start, once that is enough to be worth it (`all`: whatever there is).
 void WriteBack(PlatformFile* f, bool all);
 // The bytes read ahead.
-inline const char* ReadData(const PlatformFile* f) { return f->rbuf.data() + f->rlead; }
+inline const char* ReadData(const PlatformFile* f) { return f->rbuf.get() + f->rlead; }
 // How many bytes the read-ahead holds at most.
 std::size_t ReadRoom(const PlatformFile* f);
 // The disk position of the buffer's first byte: the buffer holds the bytes

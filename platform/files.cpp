@@ -73,26 +73,39 @@ void DropReadAhead(PlatformFile* f) {
 }
 
 std::size_t ReadRoom(const PlatformFile* f) {
-  return f->rbuf.size() > kPage ? f->rbuf.size() - kPage : 0;
+  return f->rsize > kPage ? f->rsize - kPage : 0;
 }
+
+namespace {
+
+// Gives the read-ahead room for `room` bytes (and a page for its lead),
+// keeping the bytes it holds where they are.
+void GrowReadAhead(PlatformFile* f, std::size_t room) {
+  std::unique_ptr<char[]> bigger(new char[room + kPage]);
+  if (f->rend > 0) std::memcpy(bigger.get() + f->rlead, f->rbuf.get() + f->rlead, f->rend);
+  f->rbuf = std::move(bigger);
+  f->rsize = room + kPage;
+}
+
+}  // namespace
 
 bool Fill(PlatformFile* f) {
   if (!f->wbuf.empty()) FlushWrites(f);
   std::size_t unread = f->rend - f->rbeg;
-  if (ReadRoom(f) < kReadBuffer) f->rbuf.resize(kReadBuffer + kPage);
-  if (unread == ReadRoom(f)) f->rbuf.resize(2 * ReadRoom(f) + kPage);  // one long line
+  if (ReadRoom(f) < kReadBuffer) GrowReadAhead(f, kReadBuffer);
+  if (unread == ReadRoom(f)) GrowReadAhead(f, 2 * ReadRoom(f));  // one long line
   // The unread bytes go to the front, at their place in a page (shifted).
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(f->rbuf.data());
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(f->rbuf.get());
   const std::uintptr_t first = static_cast<std::uintptr_t>(f->offset) - unread + f->rshift;
   const std::size_t lead = static_cast<std::size_t>((first - at) % kPage);
   if (unread > 0 && (f->rbeg > 0 || lead != f->rlead)) {
-    std::memmove(f->rbuf.data() + lead, f->rbuf.data() + f->rlead + f->rbeg, unread);
+    std::memmove(f->rbuf.get() + lead, f->rbuf.get() + f->rlead + f->rbeg, unread);
   }
   if (f->zpos != std::string::npos) f->zpos -= f->rbeg;
   f->rlead = lead;
   f->rend = unread;
   f->rbeg = 0;
-  char* data = f->rbuf.data() + f->rlead;
+  char* data = f->rbuf.get() + f->rlead;
   long n = HostRead(f->handle, data + f->rend, ReadRoom(f) - f->rend);
   if (n < 0) f->failed = true;
   if (n <= 0) return false;
