@@ -67,7 +67,9 @@ Row Repeat(const std::string& size, const std::string& folder,
            const std::function<void()>& before = nullptr);
 
 // The cases.
-void MergeCase(bool bare_lf);
+// WIN.INI shapes for the merge against cp.
+enum class IniShape { kPlain, kBareLf, kAhead };
+void MergeCase(IniShape shape);
 void LongLineCase();
 void ErasedCase();
 void GotoCase();

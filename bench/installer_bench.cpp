@@ -41,16 +41,18 @@ int main(int argc, char** argv) {
     }
   }
   if (cases.empty())
-    cases = {"merge",        "mixed",   "longline",   "erased",    "headers", "erase_list",
+    cases = {"merge",        "mixed",   "ahead",      "longline",   "erased",    "headers", "erase_list",
              "goto",         "md",      "answer",     "console",   "script",  "checklabels",
              "checkmissing", "deep_md", "deep_check", "deep_merge"};
   printf("installer: %s\nfolder: %s, %d rounds, scale %g\n", g_installer.c_str(), g_dir.c_str(),
          g_rounds, g_scale);
   for (const std::string& c : cases) {
     if (c == "merge") {
-      MergeCase(false);
+      MergeCase(IniShape::kPlain);
     } else if (c == "mixed") {
-      MergeCase(true);
+      MergeCase(IniShape::kBareLf);
+    } else if (c == "ahead") {
+      MergeCase(IniShape::kAhead);
     } else if (c == "longline") {
       LongLineCase();
     } else if (c == "erased") {

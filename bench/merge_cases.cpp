@@ -13,18 +13,25 @@
 // --- [MERGE] on a large WIN.INI -----------------------------------------------
 
 // About `bytes` of INI text: numbered sections of settings, five of them
-// erased by the script, and an [Extensions] section in the middle. With
-// `bare_lf`, every second line ends in a line feed alone.
-void MakeIni(const std::string& path, double bytes, bool bare_lf) {
+// erased by the script, and an [Extensions] section in the middle (at the
+// start for kAhead). With kBareLf, every second line ends in a line feed
+// alone.
+void MakeIni(const std::string& path, double bytes, IniShape shape) {
   Writer w(path);
   double size = 0;
   bool extensions_done = false;
   int line = 0;
   auto put = [&](const std::string& text) {
-    std::string s = text + (bare_lf && ++line % 2 == 0 ? "\n" : "\r\n");
+    std::string s = text + (shape == IniShape::kBareLf && ++line % 2 == 0 ? "\n" : "\r\n");
     size += static_cast<double>(s.size());
     w.Put(s);
   };
+  if (shape == IniShape::kAhead) {
+    extensions_done = true;
+    put("[Extensions]");
+    put("vlq=c:\\old\\draw.exe ^.vlq");
+    put("");
+  }
   for (int section = 0; size < bytes; ++section) {
     put("[Section" + std::to_string(section) + "]");
     for (int key = 0; key < 100; ++key) {
@@ -52,16 +59,26 @@ const char* const kMergeScript =
     "ERASE:[Section100]\r\nERASE:[Section200]\r\n"
     "ADD:[Tamber]\\N\r\nADD:Path=c:\\\\tamber\\N\r\n";
 
+// The association line 16 bytes longer than the one it replaces, at the
+// start of the file, and nothing erased: the rest of the text lies 16 bytes
+// further on in the new file than in the old.
+const char* const kAheadScript =
+    "[MERGE]\r\n"
+    "C:\\\\WIN.INI\r\n"
+    "vlq=c:\\\\tamber\\\\0123456789abc\\\\draw.exe ^.vlq\r\n";
+
 // The merge against cp and cp + sync of the same file, each round from the
 // same WIN.INI with nothing waiting to be written.
-void MergeCase(bool bare_lf) {
-  std::string folder = Folder(bare_lf ? "mixed" : "merge");
-  WriteScript(folder, kMergeScript);
+void MergeCase(IniShape shape) {
+  std::string folder = Folder(shape == IniShape::kBareLf  ? "mixed"
+                              : shape == IniShape::kAhead ? "ahead"
+                                                          : "merge");
+  WriteScript(folder, shape == IniShape::kAhead ? kAheadScript : kMergeScript);
   std::string ini = folder + "/WIN.INI", bak = folder + "/WIN.BAK", copy = folder + "/COPY.INI";
   std::vector<Row> rows;
   for (double mb : {5.0, 50.0, 500.0}) {
     mb *= g_scale;
-    MakeIni(ini, mb * 1e6, bare_lf);
+    MakeIni(ini, mb * 1e6, shape);
     std::vector<double> merge, cp, cp_sync, ratio, cpu_ratio, cpu_sync_ratio;
     Row row;
     row.size = MegabytesLabel(mb);
@@ -96,8 +113,10 @@ void MergeCase(bool bare_lf) {
     printf("  %s: merge CPU / (cp + sync) CPU per round, median %.2f\n", row.size.c_str(),
            Median(cpu_sync_ratio));
   }
-  PrintTable(bare_lf ? "[MERGE], every second line ending in a bare line feed"
-                     : "[MERGE] of WIN.INI (five sections erased, two ADD lines)",
+  PrintTable(shape == IniShape::kBareLf ? "[MERGE], every second line ending in a bare line feed"
+             : shape == IniShape::kAhead
+                 ? "[MERGE] whose new text lies 16 bytes ahead of the old"
+                 : "[MERGE] of WIN.INI (five sections erased, two ADD lines)",
              {"cp", "cp+sync"}, rows);
   Shell("rm -rf '" + folder + "'");
 }
@@ -200,7 +219,7 @@ void ErasedHeadersCase() {
 void EraseListCase() {
   std::string folder = Folder("erase_list");
   std::string ini = folder + "/WIN.INI", bak = folder + "/WIN.BAK";
-  MakeIni(ini, 50e6 * g_scale, false);
+  MakeIni(ini, 50e6 * g_scale, IniShape::kPlain);
   std::vector<Row> rows;
   for (int names : {10, 100, 1000}) {
     std::string s = "[MERGE]\r\nC:\\\\WIN.INI\r\nvlq=c:\\\\tamber\\\\draw.exe ^.vlq\r\n";

@@ -158,7 +158,7 @@ long long SkipPlainLines(PlatformFile* f, const bool wanted[256], long long most
     }
     // A line cut by the end of the buffer is looked at again after a fill,
     // unless it fills the buffer: the buffer does not grow.
-    if (cut && at == 0 && f->rend == f->rbuf.size()) break;
+    if (cut && at == 0 && f->rend == ReadRoom(f)) break;
     if (f->zpos != std::string::npos || !Fill(f)) break;
   }
   return TellFile(f);
@@ -170,6 +170,8 @@ bool CopyBytes(PlatformFile* from, long long position, long long count, Platform
   // costs no call to the host.
   long long start = BufferStart(from);
   if (from->wbuf.empty() && position >= start && position + count <= from->offset) {
+    // The bytes read next are placed so that their copy out is fast too.
+    from->rshift = SlowPlaces(TellFile(to) - position) ? kPage / 2 : 0;
     return WriteBytes(to, ReadData(from) + (position - start), static_cast<std::size_t>(count));
   }
   if (!to->wbuf.empty() && !FlushWrites(to)) return false;

@@ -94,6 +94,25 @@ long HostCopyRange(HostHandle from, long long* position, HostHandle to, std::siz
   }
 }
 
+bool HostReserve(HostHandle h, long long size) {
+#ifdef __linux__
+  // Not posix_fallocate: where the file system has no such call, it writes
+  // the whole size in zeros.
+  int r;
+  do {
+    r = fallocate(static_cast<int>(h), 0, 0, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return true;
+  // A part may have been taken before the disk was full.
+  if (ftruncate(static_cast<int>(h), 0) != 0) {
+  }
+#else
+  (void)h;
+  (void)size;
+#endif
+  return false;
+}
+
 HostHandle HostCreateNew(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENOMEM) ThrowOutOfMemory();

@@ -102,6 +102,8 @@ void HostStartWriteBack(HostHandle, long long, long long) {}
 
 long HostCopyRange(HostHandle, long long*, HostHandle, std::size_t) { return -1; }
 
+bool HostReserve(HostHandle, long long) { return false; }
+
 HostHandle HostCreateNew(const std::string& path) {
   // CREATE_NEW fails on any existing entry, a link included.
   HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,

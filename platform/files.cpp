@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/drives.h"
@@ -12,7 +13,6 @@
 namespace {
 
 const std::size_t kFileBuffer = 1 << 16;
-const std::size_t kReadBuffer = 1 << 18;
 // A streamed file's disk writes are started a megabyte at a time.
 const long long kWriteBackFrom = 1 << 20;
 
@@ -72,31 +72,65 @@ void DropReadAhead(PlatformFile* f) {
   f->zpos = std::string::npos;
 }
 
+std::size_t ReadRoom(const PlatformFile* f) {
+  return f->rsize > kPage ? f->rsize - kPage : 0;
+}
+
+namespace {
+
+// Gives the read-ahead room for `room` bytes (and a page for its lead),
+// keeping the bytes it holds where they are.
+void GrowReadAhead(PlatformFile* f, std::size_t room) {
+  std::unique_ptr<char[]> bigger(new char[room + kPage]);
+  if (f->rend > 0) std::memcpy(bigger.get() + f->rlead, f->rbuf.get() + f->rlead, f->rend);
+  f->rbuf = std::move(bigger);
+  f->rsize = room + kPage;
+}
+
+}  // namespace
+
 bool Fill(PlatformFile* f) {
   if (!f->wbuf.empty()) FlushWrites(f);
-  if (f->rbeg > 0) {
-    std::size_t unread = f->rend - f->rbeg;
-    if (unread > 0) std::memmove(f->rbuf.data(), f->rbuf.data() + f->rbeg, unread);
-    if (f->zpos != std::string::npos) f->zpos -= f->rbeg;
-    f->rend = unread;
-    f->rbeg = 0;
+  std::size_t unread = f->rend - f->rbeg;
+  if (ReadRoom(f) < kReadBuffer) GrowReadAhead(f, kReadBuffer);
+  if (unread == ReadRoom(f)) GrowReadAhead(f, 2 * ReadRoom(f));  // one long line
+  // The unread bytes go to the front, at their place in a page (shifted).
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(f->rbuf.get());
+  const std::uintptr_t first = static_cast<std::uintptr_t>(f->offset) - unread + f->rshift;
+  const std::size_t lead = static_cast<std::size_t>((first - at) % kPage);
+  if (unread > 0 && (f->rbeg > 0 || lead != f->rlead)) {
+    std::memmove(f->rbuf.get() + lead, f->rbuf.get() + f->rlead + f->rbeg, unread);
   }
-  if (f->rbuf.size() < kReadBuffer) f->rbuf.resize(kReadBuffer);
-  if (f->rend == f->rbuf.size()) f->rbuf.resize(f->rbuf.size() * 2);  // one long line
-  long n = HostRead(f->handle, f->rbuf.data() + f->rend, f->rbuf.size() - f->rend);
+  if (f->zpos != std::string::npos) f->zpos -= f->rbeg;
+  f->rlead = lead;
+  f->rend = unread;
+  f->rbeg = 0;
+  char* data = f->rbuf.get() + f->rlead;
+  long n = HostRead(f->handle, data + f->rend, ReadRoom(f) - f->rend);
   if (n < 0) f->failed = true;
   if (n <= 0) return false;
   if (f->text && f->zpos == std::string::npos) {
-    const void* z = std::memchr(f->rbuf.data() + f->rend, 26, static_cast<std::size_t>(n));
-    if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - f->rbuf.data());
+    const void* z = std::memchr(data + f->rend, 26, static_cast<std::size_t>(n));
+    if (z) f->zpos = static_cast<std::size_t>(static_cast<const char*>(z) - data);
   }
   f->rend += static_cast<std::size_t>(n);
   f->offset += n;
   return true;
 }
 
-void StreamFile(PlatformFile* f) {
-  if (f) f->stream = true;
+long long FileSize(PlatformFile* f) {
+  if (!f) return -1;
+  long long size = HostFileSize(f->handle);
+  long long end = f->offset + static_cast<long long>(f->wbuf.size());
+  return size < 0 || end <= size ? size : end;
+}
+
+void StreamFile(PlatformFile* f, long long expected_size) {
+  if (!f) return;
+  f->stream = true;
+  if (expected_size > 0 && TellFile(f) == 0 && FileSize(f) == 0) {
+    HostReserve(f->handle, expected_size);
+  }
 }
 
 PlatformFile* OpenFile(const std::string& path, const char* mode) {

@@ -46,9 +46,14 @@ long long SkipPlainLines(PlatformFile* file, const bool wanted[256], long long m
 // still in the read-ahead go through the write buffer, others are copied
 // by the host.
 bool CopyBytes(PlatformFile* from, long long position, long long count, PlatformFile* to);
+// The file's size on disk; -1 when it cannot be told.
+long long FileSize(PlatformFile* file);
 // From now on the file's bytes are sent to the disk while it is written,
-// so that SyncFile has little left to wait for.
-void StreamFile(PlatformFile* file);
+// so that SyncFile has little left to wait for. For a new, empty file,
+// `expected_size` (about how long it will be; 0 when unknown) is taken on
+// the disk at once where the host can: the file is then that long until it
+// is cut where the writes ended (TruncateFile).
+void StreamFile(PlatformFile* file, long long expected_size = 0);
 // Cuts the file at the current position: it ends where the last write ended.
 bool TruncateFile(PlatformFile* file);
 // Writes the file's buffered bytes and forces its data to the disk. False

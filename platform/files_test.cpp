@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_buffer.h"
 #include "platform/testing/scratch.h"
 
 TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
@@ -37,11 +38,18 @@ TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
 }
 
 TEST(Files, LongLinesAreReadWholeAcrossBuffers) {
-  Scratch s;
-  std::string big(200000, 'k');
-  s.Write("big.ini", big + "\r\n" + "tail\r\n");
-  UseDrives("C=" + s.root, s.root);
-  EXPECT_EQ(ReadLines("BIG.INI", "r"), (std::vector<std::string>{big + "\n", "tail\n"}));
+  // Lines longer than the read buffer, once and twice over, starting at odd
+  // places: the buffer grows and its bytes move with it.
+  for (std::size_t size : {kReadBuffer - 7, kReadBuffer + 7, 4 * kReadBuffer + 3}) {
+    SCOPED_TRACE(size);
+    Scratch s;
+    std::string big;
+    for (std::size_t i = 0; i < size; ++i) big += static_cast<char>('a' + i % 23);
+    s.Write("big.ini", "head\r\n" + big + "\r\n" + big.substr(7) + "\r\ntail\r\n");
+    UseDrives("C=" + s.root, s.root);
+    EXPECT_EQ(ReadLines("BIG.INI", "r"),
+              (std::vector<std::string>{"head\n", big + "\n", big.substr(7) + "\n", "tail\n"}));
+  }
 }
 
 TEST(Files, PositionsAreDiskOffsets) {
@@ -115,7 +123,7 @@ TEST(Files, LargeFilesReadAndUpdateLikeSmallOnes) {
   for (int i = 0;; ++i) {
     std::string text = "line " + std::to_string(i) + (i % 7 == 0 ? "\rcr" : "");
     const char* end = i % 3 == 0 ? "\n" : "\r\n";
-    if (disk.size() > (3u << 20)) {
+    if (disk.size() > 3 * kReadBuffer) {
       disk +=
           "tail\x1a"
           "hidden\r\n";
@@ -208,7 +216,7 @@ TEST(Files, SeeksBackIntoTheReadAheadReadTheSameBytes) {
   Scratch s;
   std::string disk;
   std::vector<long> starts;
-  for (int i = 0; disk.size() < (700u << 10); ++i) {
+  for (int i = 0; disk.size() < 2 * kReadBuffer + kReadBuffer / 2; ++i) {
     starts.push_back(static_cast<long>(disk.size()));
     disk += "line " + std::to_string(i) + std::string(i % 50, 'v') + (i % 3 ? "\r\n" : "\n");
   }
@@ -229,7 +237,7 @@ TEST(Files, SeeksBackIntoTheReadAheadReadTheSameBytes) {
   PlatformFile* f = OpenFile("SEEK.TXT", "r");
   ASSERT_NE(f, nullptr);
   std::string line;
-  for (std::size_t i = 0; i + 1 < starts.size(); i += 97) {
+  for (std::size_t i = 0; i + 1 < starts.size(); i += 293) {
     ASSERT_TRUE(SeekFile(f, starts[i]));
     for (int n = 0; n < 200 && ReadFileLine(f, 0, line);) ++n;  // on, past a buffer end
     long back = starts[i + 1];
@@ -315,7 +323,7 @@ TEST(Files, SkipPlainLinesStopsWhereTheReadAheadEnds) {
   wanted[static_cast<unsigned char>('[')] = true;
   Scratch s;
   std::string disk;
-  for (int i = 0; disk.size() < (900u << 10); ++i) {
+  for (int i = 0; disk.size() < 3 * kReadBuffer + kReadBuffer / 2; ++i) {
     disk += (i % 97 ? "k" : "[s") + std::to_string(i) + std::string(i % 70, 'v') + "\r\n";
   }
   s.Write("in.ini", disk + "end\r\n");
@@ -340,7 +348,7 @@ TEST(Files, SkipPlainLinesStopsWhereTheReadAheadEnds) {
     ASSERT_TRUE(CopyBytes(in, TellFile(in) - static_cast<long>(line.size()) - 1,
                           static_cast<long>(line.size()) + 1, out));
   }
-  EXPECT_GE(ends, 3);  // 900 KB is more than three buffers
+  EXPECT_GE(ends, 3);  // more than three buffers
   EXPECT_TRUE(CloseFile(out));
   EXPECT_TRUE(CloseFile(in));
   EXPECT_EQ(s.Read("OUT.INI"), disk + "end\r\n");
@@ -350,8 +358,9 @@ TEST(Files, SkipPlainLinesPassesALineCutByTheBufferEndAndStopsAtALongerOne) {
   bool wanted[256] = {};
   wanted[static_cast<unsigned char>('[')] = true;
   Scratch s;
-  // 200 KB lines: the second one is cut by the end of the first buffer.
-  std::string line200(200000, 'x'), line600(600000, 'y');
+  // Lines of three quarters of the buffer: the second one is cut by the end
+  // of the first buffer; then one of more than two buffers.
+  std::string line200(kReadBuffer * 3 / 4, 'x'), line600(kReadBuffer * 9 / 4, 'y');
   s.Write("long.ini",
           "a=1\r\n" + line200 + "\r\n" + line200 + "\r\n[x]\r\n" + line600 + "\r\nb\r\n");
   UseDrives("C=" + s.root, s.root);
@@ -402,7 +411,7 @@ TEST(Files, LinesCutByALimitAreWhatACharacterByCharacterReadGives) {
   std::string disk;
   unsigned seed = 7;
   const char pieces[] = {'a', 'b', '\r', '\n', 'c', '\r', '\n', 'd'};
-  while (disk.size() < (600u << 10)) {
+  while (disk.size() < 2 * kReadBuffer + kReadBuffer / 3) {
     seed = seed * 1103515245u + 12345u;
     disk += pieces[(seed >> 16) % sizeof pieces];
     if ((seed >> 8) % 97 == 0) disk += std::string((seed >> 4) % 700, 'x');

@@ -148,6 +148,10 @@ void HostStartWriteBack(HostHandle h, long long position, long long size);
 // inside the kernel: bytes copied (and `*position` moved), 0 at the end of
 // `from`, -1 when the host cannot.
 long HostCopyRange(HostHandle from, long long* position, HostHandle to, std::size_t count);
+// Takes the disk room for `size` bytes of the empty file at once, making it
+// that long: the writes into it then cost the host much less. False, and the
+// file left empty, when the host cannot.
+bool HostReserve(HostHandle h, long long size);
 
 // --- Console -------------------------------------------------------------------
 

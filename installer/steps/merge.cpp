@@ -366,7 +366,7 @@ SectionResult MergeSection(RunState& run, const Section& section, MergeFiles& fi
   }
   // The copy goes to the disk while it is made; the sync below then waits
   // for its end only.
-  StreamFile(files.work);
+  StreamFile(files.work, FileSize(files.ini));
 
   int add_first = MergeInfo(run, files, section, section.first + 2, association);
   AddInfo(run, files, add_first, section);

@@ -473,6 +473,41 @@ TEST(MergeFailures, IniThatIsTheWorkFileIsLeftWhole) {
   EXPECT_EQ(s.Read("WIN.TMP"), Crlf("[a]\nk=v\n"));
 }
 
+// Runs the script of `s` in a child that may write at most `limit` bytes to
+// any file (a full disk, as the merge sees it): the console output.
+std::string RunUnderFileLimit(const Scratch& s, std::size_t limit) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl;
+    rl.rlim_cur = rl.rlim_max = limit;
+    setrlimit(RLIMIT_FSIZE, &rl);
+    std::string out, in;
+    setenv("DOS_DRIVES", ("C=" + s.root).c_str(), 1);
+    std::string error;
+    if (chdir(s.root.c_str()) != 0 || !PlatformInit(error)) _exit(2);
+    ConsoleRedirect(&out, &in);
+    ::RunState run;
+    RunInstaller(run, "C:\\INSTALL.EXE");
+    ssize_t n = write(pipe_fds[1], out.data(), out.size());
+    _exit(n == static_cast<ssize_t>(out.size()) ? 0 : 3);
+  }
+  close(pipe_fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "child status " + std::to_string(status);
+  return out;
+}
+
 // Mended: a full disk. The child may write at most `limit` bytes to any
 // file, so the work file's writes fail part way.
 TEST(MergeFailures, FullDiskLeavesIniAndBackupAsTheyWere) {
@@ -485,41 +520,27 @@ TEST(MergeFailures, FullDiskLeavesIniAndBackupAsTheyWere) {
     s.Write("WIN.INI", Crlf(ini));
     s.Write("WIN.BAK", "older backup");
     s.Write("install.inf", MergeScript({R"(C:\\WIN.INI)", kEmpty, "ADD:z=1"}));
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(pipe_fds[0]);
-      signal(SIGXFSZ, SIG_IGN);
-      struct rlimit rl;
-      rl.rlim_cur = rl.rlim_max = limit;
-      setrlimit(RLIMIT_FSIZE, &rl);
-      std::string out, in;
-      setenv("DOS_DRIVES", ("C=" + s.root).c_str(), 1);
-      std::string error;
-      if (chdir(s.root.c_str()) != 0 || !PlatformInit(error)) _exit(2);
-      ConsoleRedirect(&out, &in);
-      ::RunState run;
-      RunInstaller(run, "C:\\INSTALL.EXE");
-      ssize_t n = write(pipe_fds[1], out.data(), out.size());
-      _exit(n == static_cast<ssize_t>(out.size()) ? 0 : 3);
-    }
-    close(pipe_fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
-      out.append(buf, static_cast<std::size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(out, "ERROR: C:\\WIN.TMP NOT CREATED\n");
+    EXPECT_EQ(RunUnderFileLimit(s, limit), "ERROR: C:\\WIN.TMP NOT CREATED\n");
     EXPECT_EQ(s.Read("WIN.INI"), Crlf(ini));
     EXPECT_EQ(s.Read("WIN.BAK"), "older backup");
     EXPECT_FALSE(s.Exists("WIN.tmp"));
   }
+}
+
+// The work file is given the old file's size on the disk at once where it
+// can be; where it cannot (the limit is below it), a new text that fits is
+// still written whole, and no longer than it is.
+TEST(MergeFiles, ANewTextThatFitsIsWrittenWhereTheOldOneWouldNot) {
+  std::string big = "[Big]\n", ini = "[keep]\nk=1\n";
+  while (big.size() < 150000) big += "key" + std::to_string(big.size()) + "=value\n";
+  ini += big + "[tail]\nt=2\n";
+  Scratch s;
+  s.Write("WIN.INI", Crlf(ini));
+  s.Write("install.inf", MergeScript({R"(C:\\WIN.INI)", kEmpty, "ERASE:[Big]", "ADD:z=1"}));
+  EXPECT_EQ(RunUnderFileLimit(s, 100000), "\fafter");
+  EXPECT_EQ(s.Read("WIN.INI"), Crlf("[keep]\nk=1\n[tail]\nt=2\nz=1\n"));
+  EXPECT_EQ(s.Read("WIN.BAK"), Crlf(ini));
+  EXPECT_FALSE(s.Exists("WIN.tmp"));
 }
 
 // Mended: the rotation never takes the INI file's name away, not even for
