@@ -288,7 +288,9 @@ TEST(Files, CopyBytesGivesTheDiskBytesFromTheBufferOrTheDisk) {
 // a block of 64 bytes: passing stops right at the start of the first line
 // that needs one.
 TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
-  const char* const odd[] = {"[h]\r\n", "]x\r\n", "bare\n", "\n", "cr\rx\n", "\n\r\n"};
+  // The last two hold a Ctrl-Z, where the text ends.
+  const char* const odd[] = {"[h]\r\n", "]x\r\n", "bare\n", "\n", "cr\rx\n", "\n\r\n",
+                             "x\x1ay\r\n", "\x1a\r\n"};
   Scratch s;
   UseDrives("C=" + s.root, s.root);
   // No first byte that needs a look, one to four, and many.
@@ -303,7 +305,8 @@ TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
       long stop = static_cast<long>(disk.size());
       std::string first = std::string(line).substr(0, std::string(line).find('\n') + 1);
       bool bare = first.size() < 2 || first[first.size() - 2] != '\r';
-      if (!bare && !wanted[static_cast<unsigned char>(line[0])]) {
+      bool ctrl_z = first.find('\x1a') != std::string::npos;
+      if (!bare && !ctrl_z && !wanted[static_cast<unsigned char>(line[0])]) {
         // A plain line: the stop is at "after", or at the end.
         stop += static_cast<long>(std::strlen(line));
         if (!wanted['a']) stop += 7 + 100;
@@ -315,6 +318,23 @@ TEST(Files, SkipPlainLinesFindsTheLineThatNeedsALookAnywhere) {
       EXPECT_EQ(SkipPlainLines(f, wanted), stop) << marks << " " << shift << " " << line;
       CloseFile(f);
     }
+  }
+  // A Ctrl-Z in the last bytes, at each place of the last line: the text
+  // ends there, and what comes before it reads as it always did.
+  for (std::size_t at = 0; at < 70; ++at) {
+    std::string last(70, 'w');
+    last[at] = '\x1a';
+    s.Write("t.ini", std::string(500, 'p') + "\r\n" + last + "\r\n");
+    PlatformFile* f = OpenFile("T.INI", "r");
+    ASSERT_NE(f, nullptr);
+    bool wanted[256] = {};
+    wanted[static_cast<unsigned char>('[')] = true;
+    EXPECT_EQ(SkipPlainLines(f, wanted), 502) << at;
+    std::string line;
+    EXPECT_EQ(ReadFileLine(f, 0, line), at > 0) << at;
+    EXPECT_EQ(line, last.substr(0, at)) << at;
+    EXPECT_FALSE(ReadFileLine(f, 0, line));
+    CloseFile(f);
   }
 }
 
