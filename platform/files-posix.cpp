@@ -103,8 +103,8 @@ bool HostReserve(HostHandle h, long long size) {
     r = fallocate(static_cast<int>(h), 0, 0, static_cast<off_t>(size));
   } while (r != 0 && errno == EINTR);
   if (r == 0) return true;
-  // A part may have been taken before the disk was full.
-  if (ftruncate(static_cast<int>(h), 0) != 0) {
+  // A part may have been taken before the disk was full: it is given back.
+  while (ftruncate(static_cast<int>(h), 0) != 0 && errno == EINTR) {
   }
 #else
   (void)h;

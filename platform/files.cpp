@@ -118,12 +118,7 @@ bool Fill(PlatformFile* f) {
   return true;
 }
 
-long long FileSize(PlatformFile* f) {
-  if (!f) return -1;
-  long long size = HostFileSize(f->handle);
-  long long end = f->offset + static_cast<long long>(f->wbuf.size());
-  return size < 0 || end <= size ? size : end;
-}
+long long FileSize(PlatformFile* f) { return f ? HostFileSize(f->handle) : -1; }
 
 void StreamFile(PlatformFile* f, long long expected_size) {
   if (!f) return;

@@ -46,7 +46,8 @@ long long SkipPlainLines(PlatformFile* file, const bool wanted[256], long long m
 // still in the read-ahead go through the write buffer, others are copied
 // by the host.
 bool CopyBytes(PlatformFile* from, long long position, long long count, PlatformFile* to);
-// The file's size on disk; -1 when it cannot be told.
+// The file's size on disk (bytes still buffered not counted); -1 when it
+// cannot be told.
 long long FileSize(PlatformFile* file);
 // From now on the file's bytes are sent to the disk while it is written,
 // so that SyncFile has little left to wait for. For a new, empty file,
